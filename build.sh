@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Set-up, build, tests and demo of the setup program on Debian 12 (run as root).
+#   ./build.sh main   install what is missing, build dist/, run setup.exe under Wine
+#   ./build.sh test   install what is missing, build both architectures, run every test
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$PWD
+MODE=${1:-main}
+shift || true
+BUILD=$ROOT/build
+X64=$BUILD/x86_64
+I686=$BUILD/i686
+WINE=/usr/lib/wine/wine64
+
+PACKAGES=(cmake ninja-build g++ wine wine64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
+          binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 libz-mingw-w64-dev googletest
+          xvfb xauth imagemagick x11-utils zip unzip python3)
+
+install_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "== installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+configure_and_build() {  # dir toolchain
+  local dir=$1 toolchain=$2
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+          -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/$toolchain"
+  fi
+  cmake --build "$dir"
+}
+
+build_all() {
+  configure_and_build "$X64" toolchain-x86_64-w64-mingw32.cmake
+  rm -rf "$ROOT/dist"
+  cmake --install "$X64" --prefix "$ROOT/dist" >/dev/null
+  echo "== dist/: $(cd "$ROOT/dist" && ls | tr '\n' ' ')"
+}
+
+# Processes this run started; all of them are stopped when it ends, pass or fail.
+XVFB_PID=
+cleanup() {
+  if [ -n "${WINEPREFIX:-}" ]; then WINEPREFIX=$WINEPREFIX wineserver -k >/dev/null 2>&1 || true; fi
+  if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; wait "$XVFB_PID" 2>/dev/null || true; fi
+}
+
+start_session() {  # build dir
+  local dir=$1
+  "$ROOT/cmake/wineprefix.sh" "$dir/wineprefix" "$dir/winehome"
+  export WINEPREFIX=$dir/wineprefix WINEDEBUG=-all HOME_FOR_WINE=$dir/winehome
+  trap cleanup EXIT
+  local n=90
+  while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
+  Xvfb :$n -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  XVFB_PID=$!
+  export DISPLAY=:$n
+  for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
+  HOME=$dir/winehome wineserver -p </dev/null >/dev/null 2>&1
+  # The first program starts Wine's own background processes; they inherit its standard
+  # streams, so start them here with none, or they hold the test runner's pipes open.
+  HOME=$dir/winehome $WINE cmd.exe /c exit 0 </dev/null >/dev/null 2>&1 || true
+}
+
+case "$MODE" in
+  main)
+    install_packages
+    build_all
+    start_session "$X64"
+    for lang in ENGL GER; do
+      echo "== running dist/setup.exe -LANG $lang under Wine (its log on the console)"
+      set +e
+      HOME=$X64/winehome $WINE "$ROOT/dist/setup.exe" /LOGIT:STDERR -LANG $lang "$@" 2>&1 | tr -d '\r'
+      rc=${PIPESTATUS[0]}
+      set -e
+      echo "== setup.exe exit code: $rc"
+    done
+    ;;
+  test)
+    install_packages
+    build_all
+    echo "== building the 32-bit configuration (compiled, not run)"
+    configure_and_build "$I686" toolchain-i686-w64-mingw32.cmake
+    start_session "$X64"
+    echo "== running the tests"
+    ctest --test-dir "$X64" --output-on-failure --no-tests=error -j2
+    ;;
+  *)
+    echo "usage: $0 main|test" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,13 @@
+# Cross build for 64-bit Windows with the posix-thread MinGW-w64 compilers.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(OXLAN_TRIPLE x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER   ${OXLAN_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${OXLAN_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER  ${OXLAN_TRIPLE}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${OXLAN_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+# Tests run under the 64-bit Wine loader through a wrapper that sets the test prefix.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)

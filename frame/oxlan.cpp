@@ -1,0 +1,299 @@
+// The diagnostic log (records, options, targets) and the assertion function.
+#include "frame/oxlan.h"
+
+#include <windows.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "frame/oxlanapp.h"
+#include "os/osys.h"
+#include "os/osysfile.h"
+#include "os/syncobjects.h"
+
+unsigned LogitLevel = 0;
+bool gLogitActive = false;
+bool gLogitDebugOutput = false;
+bool gNoAssert = false;
+int gAssertFailures = 0;
+char gLastAssertion[256];
+
+namespace {
+char gLogFileName[260];
+HANDLE gLogHandle = nullptr;
+bool gLogHard = false;
+bool gLogKeep = false;
+bool gLogConsole = false;
+MUTEXSEM* gLogLock = nullptr;
+double gLogBaseTime = 0;
+
+double Seconds() {
+  LARGE_INTEGER c, f;
+  QueryPerformanceCounter(&c);
+  QueryPerformanceFrequency(&f);
+  return (double)c.QuadPart / (double)f.QuadPart;
+}
+
+bool StartsWithI(const char* text, const char* prefix) {
+  return _strnicmp(text, prefix, strlen(prefix)) == 0;
+}
+
+void CloseLog() {
+  if (gLogHandle) {
+    if (gLogHandle != GetStdHandle(STD_ERROR_HANDLE) || gLogConsole) CloseHandle(gLogHandle);
+    gLogHandle = nullptr;
+  }
+  if (gLogConsole) {
+    FreeConsole();
+    gLogConsole = false;
+  }
+  gLogitActive = false;
+  MUTEXSEM* lock = gLogLock;
+  gLogLock = nullptr;
+  delete lock;
+}
+
+// The default target: a file in the documents folder on current Windows, else beside the program.
+STRING DefaultTarget() {
+  if (OSYS::GetOSType() < 5) return STRING("logit.log");
+  STRING name = FILENAME("<self>").GetName();
+  name.Replace(".exe", "_", true);
+  name.Replace(".app", "_", true);
+  name.ToUpper();
+  STRING docs = OSYS::GetSystemPath(18);
+  return docs || "OxLan_" || name || "logit.log";
+}
+
+void OpenLog(const char* argument) {
+  const char* colon = strchr(argument, ':');
+  STRING target = colon && colon[1] ? STRING(colon + 1) : DefaultTarget();
+  if (gLogitActive) CloseLog();
+  if (target == "UNIQUE") {
+    LARGE_INTEGER c, f;
+    QueryPerformanceCounter(&c);
+    QueryPerformanceFrequency(&f);
+    unsigned ms = (unsigned)((double)c.QuadPart / (double)f.QuadPart * 1000.0) % 1000;
+    target.Format("LOGIT_%lu_%d_%X.log", (unsigned long)time(nullptr), (int)ms,
+                  (unsigned)GetCurrentProcessId());
+  }
+  lstrcpynA(gLogFileName, target.Buffer, sizeof gLogFileName);
+  gLogHard = StartsWithI(argument, "/LOGITHARD");
+  gLogKeep = StartsWithI(argument, "/LOGITKEEP");
+  HANDLE h = nullptr;
+  if (target == "STDERR") {
+    h = GetStdHandle(STD_ERROR_HANDLE);
+    if (h == INVALID_HANDLE_VALUE) h = nullptr;
+  } else if (target == "CONSOLE") {
+    if (AllocConsole()) {
+      gLogConsole = true;
+      h = GetStdHandle(STD_OUTPUT_HANDLE);
+      if (h == INVALID_HANDLE_VALUE) h = nullptr;
+    }
+  } else {
+    DWORD flags = FILE_ATTRIBUTE_NORMAL | (gLogHard ? FILE_FLAG_WRITE_THROUGH : 0);
+    h = CreateFileA(gLogFileName, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                    gLogKeep ? OPEN_ALWAYS : CREATE_ALWAYS, flags, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      h = nullptr;
+    } else if (gLogKeep) {
+      SetFilePointer(h, 0, nullptr, FILE_END);
+    }
+  }
+  if (!h) return;
+  gLogHandle = h;
+  gLogitActive = true;
+  SYSTEMTIME st;
+  GetLocalTime(&st);
+  char date[16], clock[16];
+  snprintf(date, sizeof date, "%04d-%02d-%02d", st.wYear, st.wMonth, st.wDay);
+  snprintf(clock, sizeof clock, "%02d:%02d:%02d", st.wHour, st.wMinute, st.wSecond);
+  Logit("Logging starts at %s %s\n", date, clock);
+  STRING self = OSYS::GetModuleName();
+  struct _stati64 info;
+  long long size = 0;
+  char modified[32] = "";
+  if (self.Buffer && _stati64(self.Buffer, &info) == 0) {
+    size = info.st_size;
+    time_t t = (time_t)info.st_mtime;
+    struct tm* lt = localtime(&t);
+    if (lt)
+      snprintf(modified, sizeof modified, "%04d-%02d-%02d  %02d:%02d:%02d", lt->tm_year + 1900,
+               lt->tm_mon + 1, lt->tm_mday, lt->tm_hour, lt->tm_min, lt->tm_sec);
+  }
+  Logit("Running as %s (%lu bytes, %s)\n", self.Safe(), (unsigned long)size, modified);
+  if (gLogHard) OXLANAPP::InstallCrashHandler(2);
+}
+}  // namespace
+
+int LogitV(unsigned level, bool filtered, const char* format, va_list args) {
+  if (!gLogitActive && !gLogitDebugOutput) return 0;
+  if (filtered) {
+    if ((LogitLevel & 0xF) < (level & 0xF)) return 0;
+    if ((level & ~0xFu) && !(level & ~0xFu & LogitLevel)) return 0;
+  }
+  if (!format) return 1;
+  // Records that the log's own lock or assertion would write from inside a record are dropped.
+  static thread_local bool inRecord = false;
+  if (inRecord) return 0;
+  inRecord = true;
+  double t = Seconds();
+  if (!gLogLock) gLogLock = new MUTEXSEM(false, nullptr);
+  if (gLogBaseTime == 0) gLogBaseTime = t;
+  t -= gLogBaseTime;
+  if (!gLogitActive && !gLogitDebugOutput) {
+    inRecord = false;
+    return 0;
+  }
+  MUTEXSEM* lock = gLogLock;
+  bool ok = lock->Obtain(-1);
+  ASSERT(ok);
+  char logitbuf[8192];
+  int howmany = snprintf(logitbuf, sizeof logitbuf, "[%07.3lf:%04x] ", t,
+                         (unsigned)(GetCurrentThreadId() & 0xFFFF));
+  const int limit = 8160;
+  int room = limit - howmany + 1;
+  int n;
+  if (strchr(format, '%')) {
+    n = vsnprintf(logitbuf + howmany, room, format, args);
+  } else {
+    n = (int)strlen(format);
+    lstrcpynA(logitbuf + howmany, format, room);
+  }
+  if (n < 0) n = 0;
+  if (n > room - 1) n = room - 1;
+  howmany += n;
+  if (howmany > 0 && logitbuf[howmany - 1] == '\n') {
+    logitbuf[howmany - 1] = '\r';
+    logitbuf[howmany++] = '\n';
+    logitbuf[howmany] = 0;
+  }
+  ASSERT(howmany < (int)sizeof(logitbuf));
+  if (gLogHandle) {
+    DWORD written;
+    WriteFile(gLogHandle, logitbuf, (DWORD)howmany, &written, nullptr);
+  }
+  if (gLogitDebugOutput) OutputDebugStringA(logitbuf);
+  if (ok) lock->Release();
+  inRecord = false;
+  return 1;
+}
+
+int Logit(const char* format, ...) {
+  if (!gLogitActive && !gLogitDebugOutput) return 0;
+  va_list args;
+  va_start(args, format);
+  int rc = LogitV(0, false, format, args);
+  va_end(args);
+  return rc;
+}
+
+int LogitAt(unsigned level, const char* format, ...) {
+  if (!gLogitActive && !gLogitDebugOutput) return 0;
+  va_list args;
+  va_start(args, format);
+  int rc = LogitV(level, true, format, args);
+  va_end(args);
+  return rc;
+}
+
+bool LogitOption(const char* argument) {
+  if (!argument || !*argument) return false;
+  char arg[300];
+  lstrcpynA(arg, argument, sizeof arg);
+  if (arg[0] == '-') arg[0] = '/';
+  if (_stricmp(arg, "/LOGIT") == 0 || StartsWithI(arg, "/LOGIT:") ||
+      _stricmp(arg, "/LOGITKEEP") == 0 || StartsWithI(arg, "/LOGITKEEP:") ||
+      _stricmp(arg, "/LOGITHARD") == 0 || StartsWithI(arg, "/LOGITHARD:")) {
+    OpenLog(arg);
+    return true;
+  }
+  if (_stricmp(arg, "/LOGDEBUG") == 0 || _stricmp(arg, "/LOGDBG") == 0) {
+    gLogitDebugOutput = true;
+    return true;
+  }
+  if (StartsWithI(arg, "/LOG:") || StartsWithI(arg, "/D:")) {
+    LogitLevel |= (unsigned)atoi(strchr(arg, ':') + 1);
+    if (StartsWithI(arg, "/LOG:") && !gLogitActive) OpenLog("/LOGIT");
+    Logit("LogitLevel %08x\n", LogitLevel);
+    return true;
+  }
+  if (_stricmp(arg, "/LOGITCLOSE") == 0) {
+    CloseLog();
+    return true;
+  }
+  if (_stricmp(arg, "/NOASSERT") == 0) {
+    gNoAssert = !gNoAssert;
+    return true;
+  }
+  if (StartsWithI(arg, "/CRASHDUMP")) {
+    OXLANAPP::InstallCrashHandler(arg[10] == ':' ? atoi(arg + 11) : 2);
+    return true;
+  }
+  return false;
+}
+
+ASSERTINFO::ASSERTINFO(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  vsnprintf(buf, sizeof buf, format ? format : "", args);
+  va_end(args);
+}
+
+int Assert(int condition, const char* expression, const char* file, int line,
+           const char* information, int nonInteractive) {
+  if (condition) return 1;
+  DWORD lastError = GetLastError();
+  gAssertFailures++;
+  lstrcpynA(gLastAssertion, expression ? expression : "", sizeof gLastAssertion);
+
+  char title[256];
+  snprintf(title, sizeof title, "%s %s (%s)", gCompanyName.Safe(), gAppName.Safe(),
+           gAppVersion.Safe());
+  STRING errorText = lastError ? OSYS::FormatError((int)lastError) : STRING("");
+  const char* base = file ? file : "";
+  for (const char* p = base; *p; p++)
+    if (*p == ':' || *p == '/' || *p == '\\') base = p + 1;
+  const char* info = information ? information : "<null>";
+  bool german = OXLANAPP::IsGerman();
+  char detail[512];
+  snprintf(detail, sizeof detail,
+           german ? "    Bedingung: %s\n    Datei: %s Zeile %d\n    Code : %dL (%s)\n    Info : %s\n"
+                  : "    Condition: %s\n    Location : %s line %d\n    Last Err.: %dL (%s)\n    Add. Info: %s\n",
+           expression ? expression : "", base, line, (int)lastError, errorText.Safe(), info);
+  char message[1024];
+  snprintf(message, sizeof message,
+           german ? "Es ist eine unerwartete Situation aufgetreten!\n\nBitte melden Sie die Umstaende des "
+                    "Fehlers und die folgenden\nInformationen an uns (siehe auch Datei assert.log im "
+                    "Ordner,\nin dem das Programm installiert wurde):\n\n%s\nWollen Sie jetzt versuchen "
+                    "mit dem Programm fortzufahren?"
+                  : "Unexpected condition encountered!\n\nPlease contact us via our web site and \n"
+                    "provide the following information (logged \nin assert.log file in the program's \n"
+                    "installation folder):\n\n%s\nDo you want to try to continue with the program?",
+           detail);
+  Logit("*** ASSERTION FAILED: \n%s\n", detail);
+
+  SYSTEMTIME st;
+  GetLocalTime(&st);
+  FILE* f = fopen("assert.log", "a");
+  if (f) {
+    fprintf(f, "--- %s --- %04d-%02d-%02d %02d:%02d:%02d ---\n\n", title, st.wYear, st.wMonth,
+            st.wDay, st.wHour, st.wMinute, st.wSecond);
+    fprintf(f, "%s\n\n", detail);
+    fclose(f);
+  }
+
+  if (!gNoAssert && !nonInteractive) {
+    char caption[300];
+    snprintf(caption, sizeof caption, "%s / %s", title, OSYS::GetTimeString().Safe());
+    int answer = MessageBoxA(nullptr, message, caption, MB_YESNO | MB_ICONERROR | MB_SYSTEMMODAL);
+    if (answer == IDNO) {
+      // Leave exactly as an unhandled fault here would: through the crash handler, if any.
+      RaiseException(0xE0000001, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+      TerminateProcess(GetCurrentProcess(), 3);
+    }
+  }
+  SetLastError(lastError);
+  return 1;
+}

@@ -1,0 +1,43 @@
+// OXLANAPP: the application frame that owns the process from entry to exit: command line,
+// argument files, argument tests, interface language and the language resource library.
+#pragma once
+
+#include <windows.h>
+
+#include "core/stringarray.h"
+#include "core/strings.h"
+
+typedef int (*APPMAIN)(int argc, char** argv, char** envp);
+
+extern STRING gAppName;
+extern STRING gAppVersion;
+extern STRING gCompanyName;
+extern STRING gStartDir;
+extern STRING gProgramDir;
+extern STRINGARRAY gArgs;
+extern int gLocale;
+extern DWORD gMainThreadId;
+extern HINSTANCE gInstance;
+extern HMODULE gResourceModule;
+extern APPMAIN pfnAppMain;
+
+bool TestArg(const char* name);
+bool TestArgValue(const char* name, int index);
+STRING GetArgValue(const char* name, int index);
+
+class OXLANAPP {
+ public:
+  static int Start(HINSTANCE instance, APPMAIN appMain);
+  static int Run(int argc, char** argv, APPMAIN appMain);
+  // Splits `text` in place into at most `count` slots; slot 0 becomes the program path.
+  static int SplitCommandLine(char* text, char* self, char** slots, int count);
+  static void AcquireArguments(int argc, char** argv, int defaultLanguage);
+  static bool SetApplication(const STRING& programPath, const STRING& baseName,
+                             const STRING& version, const char* displayName);
+  static STRING AppRoot(const STRING& directory);
+  static void Shutdown(int result);
+  static void SetupHeap();
+  static bool IsGerman() { return gLocale == 7; }
+  static void HotKey(UINT message, WPARAM wParam, LPARAM lParam);
+  static void InstallCrashHandler(int level);
+};
