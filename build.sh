@@ -2,12 +2,14 @@
 # Set-up, build, tests and demo of the setup program on Debian 12 (run as root).
 #   ./build.sh main   install what is missing, build dist/, run setup.exe under Wine
 #   ./build.sh test   install what is missing, build both architectures, run every test
+# Environment: OXLAN_BUILD=<folder> builds elsewhere; OXLAN_SKIP_I686=1 skips the 32-bit build.
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
 MODE=${1:-main}
 shift || true
-BUILD=$ROOT/build
+# OXLAN_BUILD puts the build folders elsewhere (one per developer working in this tree).
+BUILD=${OXLAN_BUILD:-$ROOT/build}
 X64=$BUILD/x86_64
 I686=$BUILD/i686
 WINE=/usr/lib/wine/wine64
@@ -38,7 +40,7 @@ configure_and_build() {  # dir toolchain
   cmake --build "$dir"
 }
 
-build_all() {
+build_dist() {
   configure_and_build "$X64" toolchain-x86_64-w64-mingw32.cmake
   rm -rf "$ROOT/dist"
   cmake --install "$X64" --prefix "$ROOT/dist" >/dev/null
@@ -72,7 +74,7 @@ start_session() {  # build dir
 case "$MODE" in
   main)
     install_packages
-    build_all
+    build_dist
     start_session "$X64"
     for lang in ENGL GER; do
       echo "== running dist/setup.exe -LANG $lang under Wine (its log on the console)"
@@ -85,12 +87,15 @@ case "$MODE" in
     ;;
   test)
     install_packages
-    build_all
-    echo "== building the 32-bit configuration (compiled, not run)"
-    configure_and_build "$I686" toolchain-i686-w64-mingw32.cmake
+    configure_and_build "$X64" toolchain-x86_64-w64-mingw32.cmake
+    if [ -z "${OXLAN_SKIP_I686:-}" ]; then
+      echo "== building the 32-bit configuration (compiled, not run)"
+      configure_and_build "$I686" toolchain-i686-w64-mingw32.cmake
+    fi
     start_session "$X64"
     echo "== running the tests"
-    ctest --test-dir "$X64" --output-on-failure --no-tests=error -j2
+    # Further arguments go to ctest, for instance -R test_strings.
+    ctest --test-dir "$X64" --output-on-failure --no-tests=error -j2 "$@"
     ;;
   *)
     echo "usage: $0 main|test" >&2
