@@ -22,8 +22,8 @@ bool OXLANAPP::SetApplication(const STRING& programPath, const STRING& baseName,
                                        : "english.dll";
     STRING path = prefix || file;
     HMODULE module = LoadLibraryA(path.Buffer);
-    Logit("OXLANAPP::SetApplication language library %s, handle= %08x\n", path.Safe(),
-          (unsigned)(UINT_PTR)module);
+    Logit("OXLANAPP::SetApplication language library %s, handle= %08x, gLocale= %d\n",
+          path.Safe(), (unsigned)(UINT_PTR)module, gLocale);
     if (module) {
       if (gResourceModule && gResourceModule != gInstance) FreeLibrary(gResourceModule);
       gResourceModule = module;
