@@ -161,6 +161,14 @@ TEST_F(ArgumentFiles, StartDirectoryFilesComeAfterProgramDirectoryFiles) {
   EXPECT_EQ(std::string(cwd), dir) << "the program directory becomes current";
 }
 
+TEST_F(ArgumentFiles, UnreadableFileContributesNothing) {
+  // A folder of that name exists but cannot be read as a file.
+  CreateDirectoryA((dir + "\\commandline.ini").c_str(), nullptr);
+  Write("setup_commandline.ini", "/READ");
+  EXPECT_EQ(Acquire({"/ONE"}), (std::vector<std::string>{"/ONE", "/READ"}));
+  RemoveDirectoryA((dir + "\\commandline.ini").c_str());
+}
+
 TEST_F(ArgumentFiles, UnknownLanguageKeepsTheDefault) {
   EXPECT_EQ(Acquire({"/LANG:KLINGON"}).size(), 1u);
   EXPECT_EQ(gLocale, 9);
