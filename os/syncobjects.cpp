@@ -54,6 +54,9 @@ bool MUTEXSEM::Obtain(int milliseconds) {
                   : WAIT_FAILED;
   LogitAt(11, "MUTEXSEM::Obtain %08x rc= %d\n", (unsigned)(UINT_PTR)hmux, (int)rc);
   ASSERT(rc!=WAIT_FAILED);
+  // An abandoned mutex is owned after the wait; give it back so that "not acquired" holds
+  // and the lock does not stay with this thread for good.
+  if (rc == WAIT_ABANDONED) ReleaseMutex(hmux);
   return rc == WAIT_OBJECT_0;
 }
 
