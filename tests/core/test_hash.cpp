@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/binary.h"
+#include "core/hash.h"
+#include "frame/oxlan.h"
+
+namespace {
+
+std::string Str(const STRING& s) { return s.Buffer ? std::string(s.Buffer, s.StrLen) : "<null>"; }
+
+void WriteRaw(const char* name, const std::string& bytes) {
+  std::ofstream(name, std::ios::binary) << bytes;
+}
+
+struct AssertCounter {
+  int before = gAssertFailures;
+  int Raised() const { return gAssertFailures - before; }
+};
+
+// "name=value" for every pair, in table order.
+std::string Pairs(HASH& h) {
+  STRINGARRAY names = h.Names();
+  std::string out;
+  for (int i = 0; i < names.Count(); i++) {
+    std::string name = Str(*names.GetItem(i));
+    if (!out.empty()) out += ",";
+    out += name + "=" + Str(h.Get(name.c_str()));
+  }
+  return out;
+}
+
+// Reads a copied names array without a lock round trip per item (thousands of items).
+struct Unlocked : STRINGARRAY {
+  explicit Unlocked(const STRINGARRAY& a) : STRINGARRAY(a) {}
+  const STRING& At(int i) const { return *ppItems[i]; }
+};
+
+HASH Parsed(const std::string& text) {
+  HASH h;
+  h.Parse(STRING(text.c_str()));
+  return h;
+}
+
+TEST(HashFile, LinesOfTheFormat) {
+  WriteRaw("hash_edge.cfg", "AppName=Demo\r\n// a comment=not a pair\r\n#Key=abc\r\nIniKey = x\r\n");
+  HASH h;
+  ASSERT_TRUE(h.Load(STRING("hash_edge.cfg")));
+  EXPECT_EQ(h.Count(), 2);
+  EXPECT_EQ(Str(h.Get("AppName")), "Demo");
+  EXPECT_EQ(Str(h.Get("IniKey ")), " x") << "spaces around '=' belong to name and value";
+  EXPECT_EQ(Str(h.Key), "abc");
+  EXPECT_EQ(h.Handle, 0);
+  EXPECT_FALSE(h.Contains("IniKey"));
+}
+
+TEST(HashFile, SpecialLines) {
+  struct Case {
+    std::string text;
+    std::string pairs;
+    int handle;
+    std::string key;
+    int asserts;
+  } cases[] = {
+      {"#Handle=42\na=1\n", "a=1", 42, "<null>", 0},
+      {"#HANDLE=7x\n", "", 7, "<null>", 0},
+      {"#handle=\n", "", 0, "<null>", 0},
+      {"#key=k\\x41\n", "", 0, "kA", 0},
+      {"#Other=1\n#\n", "", 0, "<null>", 0},
+      {"no equals sign\na=1\n", "a=1", 0, "<null>", 1},
+      {"\n\n\na=1", "a=1", 0, "<null>", 0},
+      {"a=b=c\n", "a=b=c", 0, "<null>", 0},
+      {"=v\nn=\n", "=v,n=", 0, "<null>", 0},
+      {"a=\\\\server\\\\share\n", "a=\\server\\share", 0, "<null>", 0},
+      {"a=\\q\n", "a=q", 0, "<null>", 1},
+      {"u=\xe4\xf6\xfc\x80\n", "u=\xe4\xf6\xfc\x80", 0, "<null>", 0},
+  };
+  for (const Case& c : cases) {
+    AssertCounter counter;
+    HASH h = Parsed(c.text);
+    EXPECT_EQ(Pairs(h), c.pairs) << c.text;
+    EXPECT_EQ(h.Handle, c.handle) << c.text;
+    EXPECT_EQ(Str(h.Key), c.key) << c.text;
+    EXPECT_EQ(counter.Raised(), c.asserts) << c.text;
+  }
+  AssertCounter counter;
+  Parsed("line without pair");
+  EXPECT_STREQ(gLastAssertion, "item.Find(\"=\")");
+}
+
+TEST(HashFile, Base64Values) {
+  HASH h = Parsed("Text=={{" + Str(BINARY(STRING("line one\nline two")).ToBase64(false)) +
+                  "}}\nEmpty=={{}}\nOpen=={{YWJj\nSpaced=={{ YW Jj }}\n");
+  EXPECT_EQ(Str(h.Get("Text")), "line one\nline two");
+  EXPECT_EQ(Str(h.Get("Empty")), "");
+  EXPECT_FALSE(h.Get("Empty").IsNull());
+  EXPECT_EQ(Str(h.Get("Open")), "={{YWJj");
+  EXPECT_EQ(Str(h.Get("Spaced")), "abc");
+}
+
+TEST(HashOrder, SortedCaseInsensitiveAndStable) {
+  HASH h = Parsed("b=2\nA=1\n_u=3\nB=second b\nc=4\n");
+  EXPECT_EQ(Pairs(h), "_u=3,A=1,b=2,B=2,c=4") << "lookups see the first of equal names";
+  EXPECT_EQ(Str(h.Get("a")), "1");
+  EXPECT_EQ(Str(h.Get("B")), "2");
+  STRINGARRAY names = h.Names();
+  ASSERT_EQ(names.Count(), 5);
+  EXPECT_EQ(Str(*names.GetItem(2)), "b");
+  EXPECT_EQ(Str(*names.GetItem(3)), "B");
+  EXPECT_STREQ(names.TypeName, "HASH-KEYS");
+  // Removing the first of equal names uncovers the second.
+  EXPECT_TRUE(h.Remove("b"));
+  EXPECT_EQ(Str(h.Get("b")), "second b");
+  EXPECT_TRUE(h.Remove("B"));
+  EXPECT_FALSE(h.Remove("b"));
+  EXPECT_FALSE(h.Contains("b"));
+}
+
+TEST(HashLookup, MissingNamesAreInsertedNull) {
+  HASH h = Parsed("m=1\nz=2\n");
+  EXPECT_FALSE(h.Contains("n"));
+  EXPECT_TRUE(h.Get("n").IsNull());
+  EXPECT_TRUE(h.Contains("N"));
+  EXPECT_EQ(h.Count(), 3);
+  // Inserted at its sorted place, and assignable through the reference.
+  h.Get("a") = "first";
+  h.Get("zz") = "last";
+  EXPECT_EQ(Pairs(h), "a=first,m=1,n=<null>,z=2,zz=last");
+  STRING& kept = h.Get("m");
+  for (int i = 0; i < 200; i++) h.Get(std::to_string(i).c_str());
+  EXPECT_EQ(Str(kept), "1") << "references survive later inserts";
+  EXPECT_EQ(&kept, &h.Get("M"));
+}
+
+TEST(HashLoad, ReplacesContentAndKeepsKey) {
+  HASH h;
+  h.Get("old") = "gone";
+  h.Key = "kept";
+  WriteRaw("hash_nokey.cfg", "new=1\n");
+  ASSERT_TRUE(h.Load(STRING("hash_nokey.cfg")));
+  EXPECT_EQ(Pairs(h), "new=1");
+  EXPECT_EQ(Str(h.Key), "kept");
+  WriteRaw("hash_key.cfg", "#Key=fromfile\n#Handle=3\nx=1\n");
+  ASSERT_TRUE(h.Load(STRING("hash_key.cfg")));
+  EXPECT_EQ(Str(h.Key), "fromfile");
+  EXPECT_EQ(h.Handle, 3);
+  // A missing file changes nothing.
+  EXPECT_FALSE(h.Load(STRING("no_such_table.cfg")));
+  EXPECT_EQ(Pairs(h), "x=1");
+  EXPECT_EQ(h.Handle, 3);
+  // Copies are independent tables.
+  HASH copy;
+  copy = h;
+  copy.Get("x") = "changed";
+  EXPECT_EQ(Str(h.Get("x")), "1");
+  EXPECT_EQ(Str(copy.Key), "fromfile");
+  EXPECT_EQ(copy.Handle, 3);
+}
+
+TEST(HashScale, TenThousandPairs) {
+  // Names in a scrambled order, with every tenth name repeated later in the file.
+  const int n = 10000;
+  std::string text;
+  std::vector<std::string> names;
+  for (int i = 0; i < n; i++) {
+    int k = (int)((i * 7919LL) % n);
+    names.push_back("Name" + std::to_string(k));
+    text += names.back() + "=v" + std::to_string(k) + "\n";
+  }
+  for (int i = 0; i < n; i += 10) text += "NAME" + std::to_string(i) + "=dup\n";
+  WriteRaw("hash_scale.cfg", text);
+  auto start = std::chrono::steady_clock::now();
+  HASH h;
+  ASSERT_TRUE(h.Load(STRING("hash_scale.cfg")));
+  double loadSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  int found = 0;
+  // Each lookup takes the table's lock, a system call; a hundred show the search is no scan.
+  for (int i = 0; i < n; i += 100)
+    if (Str(h.Get(("name" + std::to_string(i)).c_str())) == "v" + std::to_string(i)) found++;
+  double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(h.Count(), n + n / 10);
+  EXPECT_EQ(found, n / 100);
+  EXPECT_LT(seconds, 1.0) << "load " << loadSeconds << " s";
+  // The order is that of a stable sort: sorted names, duplicates after their first.
+  Unlocked sorted(h.Names());
+  int misordered = 0, dupFirst = 0;
+  for (int i = 1; i < sorted.Count(); i++) {
+    const STRING& a = sorted.At(i - 1);
+    const STRING& b = sorted.At(i);
+    if (STRING::Compare(a.Buffer, b.Buffer) > 0) misordered++;
+    if (STRING::Compare(a.Buffer, b.Buffer) == 0 && a.Buffer[1] == 'A') dupFirst++;
+  }
+  EXPECT_EQ(misordered, 0);
+  EXPECT_EQ(dupFirst, 0);
+}
+
+}  // namespace
