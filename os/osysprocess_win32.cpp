@@ -8,21 +8,9 @@
 
 #include "frame/oxlan.h"
 #include "os/osys.h"
+#include "toolkit/windows_win32.h"
 
 namespace {
-// Dispatches up to `budget` pending messages of this thread; returns the unused budget.
-// The toolkit's WINDOW::WinProcessMessages takes over this job once it exists.
-int PumpMessages(int budget) {
-  MSG msg;
-  int n = 0;
-  while (n < budget && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-    n++;
-  }
-  return budget - n;
-}
-
 // Copies `text` into a fixed buffer; false (and nothing copied) when it does not fit.
 bool CopyFits(char* buffer, size_t size, const char* text) {
   size_t n = strlen(text);
@@ -94,7 +82,7 @@ bool OSYS::StartProgram(const STRING& program, const STRING& arguments,
   }
   if (flags & SP_SYNC) {
     if (flags & SP_PUMPMESSAGES) {
-      while (WaitForSingleObject(pi.hProcess, 10) == WAIT_TIMEOUT) PumpMessages(42);
+      while (WaitForSingleObject(pi.hProcess, 10) == WAIT_TIMEOUT) WINDOW::WinProcessMessages(42);
     } else {
       WaitForSingleObject(pi.hProcess, INFINITE);
     }
@@ -132,18 +120,18 @@ HANDLE OSYS::CreateThread(OSYS_THREADPROC function, void* argument) {
   return h;
 }
 
-bool OSYS::WaitThread(HANDLE thread, int timeout) {
-  ASSERT(thread!=NULL);
-  if (!thread) return false;
+bool OSYS::WaitThread(HANDLE hthread, int timeout) {
+  ASSERT(hthread!=NULL);
+  if (!hthread) return false;
   if (timeout != 0)
-    Logit("OSYS::WaitThread hthread=%08x, timeout= %d\n", (unsigned)(UINT_PTR)thread, timeout);
-  DWORD rc = WaitForSingleObject(thread, timeout < 0 ? INFINITE : (DWORD)timeout);
+    Logit("OSYS::WaitThread hthread=%08x, timeout= %d\n", (unsigned)(UINT_PTR)hthread, timeout);
+  DWORD rc = WaitForSingleObject(hthread, timeout < 0 ? INFINITE : (DWORD)timeout);
   if (rc == WAIT_OBJECT_0) {
-    ::CloseHandle(thread);
+    ::CloseHandle(hthread);
     return true;
   }
   if (timeout != 0)
-    Logit("OSYS::WaitThread hthread=%08x timeout= %d failed %s\n", (unsigned)(UINT_PTR)thread,
+    Logit("OSYS::WaitThread hthread=%08x timeout= %d failed %s\n", (unsigned)(UINT_PTR)hthread,
           timeout, FormatError(OSYS_LASTERROR).Safe());
   return false;
 }
