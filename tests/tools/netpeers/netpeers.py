@@ -2,7 +2,12 @@
 """Peers of the mail tests: a real SMTP server (aiosmtpd) and scripted SMTP servers, all on
 127.0.0.1 with free ports, started around one test command and stopped when it ends.
 
-  netpeers.py [--expect-mails N] [--expect-text TEXT]... -- COMMAND ARGS...
+  netpeers.py [--expect-mails N] [--expect-text TEXT]... [--expect-exit N]
+              [--expect-output TEXT]... -- COMMAND ARGS...
+
+Without --expect-exit the command must succeed (exit code 0); the other options add checks
+of what the real server received and of what the command printed. An --expect-text TEXT may
+contain the escapes \\r, \\n and \\\\.
 
 The command learns the ports from the environment (OXLAN_NET_SMTP, OXLAN_NET_<MODE>) and from
 "{smtp}" / "{MODE}" placeholders in its arguments; "{dir}" is the record folder as a Wine path.
@@ -54,6 +59,10 @@ class RecordingHandler:
         with open(base + ".eml", "wb") as f:
             f.write(envelope.original_content)
         return "250 Message accepted for delivery"
+
+
+def unescape(text):
+    return text.replace("\\\\", "\0").replace("\\r", "\r").replace("\\n", "\n").replace("\0", "\\")
 
 
 def start_smtp(folder):
@@ -170,6 +179,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--expect-mails", type=int, default=-1)
     parser.add_argument("--expect-text", action="append", default=[])
+    parser.add_argument("--expect-exit", type=int, default=0)
+    parser.add_argument("--expect-output", action="append", default=[])
     parser.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args()
     command = args.command[1:] if args.command[:1] == ["--"] else args.command
@@ -187,14 +198,28 @@ def main():
         env["OXLAN_NET_" + name.upper()] = str(port)
     values = dict(ports, dir=wine_path(folder))
     command = [arg.format(**values) if "{" in arg else arg for arg in command]
+    output = ""
     try:
-        rc = subprocess.run(command, env=env, stdin=subprocess.DEVNULL,
-                            timeout=RUN_TIMEOUT).returncode
+        run = subprocess.run(command, env=env, stdin=subprocess.DEVNULL, timeout=RUN_TIMEOUT,
+                             stdout=subprocess.PIPE if args.expect_output else None)
+        rc = run.returncode
+        if args.expect_output:
+            output = run.stdout.decode("latin-1")
+            sys.stdout.write(output)
     except subprocess.TimeoutExpired:
         print("netpeers: the command did not end within %d s" % RUN_TIMEOUT)
         rc = 124
     stopping.set()
     stop_smtp()
+    if rc == args.expect_exit:
+        rc = 0
+    elif args.expect_exit != 0:
+        print("netpeers: the command ended with %d, expected %d" % (rc, args.expect_exit))
+        rc = rc or 1
+    for text in args.expect_output:
+        if rc == 0 and text not in output:
+            print("netpeers: the command did not print %r" % text)
+            rc = 1
     if rc == 0 and args.expect_mails >= 0 and handler.count != args.expect_mails:
         print("netpeers: the server received %d mails, expected %d" %
               (handler.count, args.expect_mails))
@@ -203,6 +228,7 @@ def main():
         received = b"".join(open(os.path.join(folder, "mail-%d.eml" % n), "rb").read()
                             for n in range(1, handler.count + 1)).decode("latin-1")
         for text in args.expect_text:
+            text = unescape(text)
             if text not in received:
                 print("netpeers: no received mail contains %r" % text)
                 rc = 1
