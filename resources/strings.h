@@ -3,3 +3,10 @@
 
 #define IDS_DEFAULT_TITLE 10001
 #define IDS_LANGUAGE_NAME 10002
+
+// Setup engine: caption of every setup message box, and the command verbs' messages.
+#define IDS_SETUP_CAPTION 2900
+#define IDS_VERB_PRINTER_ADDED 3300
+#define IDS_VERB_PRINTER_REMOVED 3301
+#define IDS_VERB_REG_NOT_WRITTEN 3302
+#define IDS_VERB_REG_WRITTEN 3303
