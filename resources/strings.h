@@ -10,3 +10,7 @@
 #define IDS_VERB_PRINTER_REMOVED 3301
 #define IDS_VERB_REG_NOT_WRITTEN 3302
 #define IDS_VERB_REG_WRITTEN 3303
+
+// Mail dialog of the uninstall feedback: its template, and its window title (text before "|").
+#define IDD_MAILDIALOG 2090
+#define IDS_MAIL_DIALOG 2995
