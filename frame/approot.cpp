@@ -187,6 +187,7 @@ int OXLANAPP::Run(int argc, char** argv, APPMAIN appMain) {
   gKernel32 = nullptr;
   if (gResourceModule && gResourceModule != gInstance) FreeLibrary(gResourceModule);
   gResourceModule = gInstance;
+  ReleaseCrashReserve();
   return result;
 }
 

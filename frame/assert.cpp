@@ -9,6 +9,9 @@
 #include "frame/oxlanapp.h"
 #include "os/osys.h"
 
+// The exception code (and exit code) of a program stopped from the assertion question.
+const DWORD kAssertStopCode = 0xE0000001;
+
 bool gNoAssert = false;
 int gAssertFailures = 0;
 char gLastAssertion[256];
@@ -68,9 +71,11 @@ int Assert(int condition, const char* expression, const char* file, int line,
     snprintf(caption, sizeof caption, "%s / %s", title, OSYS::GetTimeString().Safe());
     int answer = MessageBoxA(nullptr, message, caption, MB_YESNO | MB_ICONERROR | MB_SYSTEMMODAL);
     if (answer == IDNO) {
-      // Leave exactly as an unhandled fault here would: through the crash handler, if any.
-      RaiseException(0xE0000001, EXCEPTION_NONCONTINUABLE, 0, nullptr);
-      TerminateProcess(GetCurrentProcess(), 3);
+      // Leave exactly as an unhandled fault here would: through the crash handler when there is
+      // one, which offers the dump; without it the process simply ends.
+      if (OXLANAPP::CrashHandlerInstalled())
+        RaiseException(kAssertStopCode, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+      TerminateProcess(GetCurrentProcess(), kAssertStopCode);
     }
   }
   SetLastError(lastError);

@@ -72,6 +72,12 @@ void OXLANAPP::HotKey(UINT message, WPARAM wParam, LPARAM lParam) {
     case VK_F6: LogitOption("/LOGITHARD"); Play(kOpen, 4); break;
     case VK_F7: LogitOption("/LOGIT:CONSOLE"); Play(kOpen, 5); break;
     case VK_F8: LogitOption("/LOGITCLOSE"); Play(kClose, 3); break;
-    default: break;  // F9 belongs to the crash report
+    case VK_F9: {
+      static const Tone kCrash[] = {{880, 100, 0}, {660, 100, 10}, {440, 100, 10}, {440, 100, 10}, {440, 100, 10}};
+      Play(kCrash, 5);
+      TestCrashReport();
+      break;
+    }
+    default: break;
   }
 }

@@ -20,6 +20,8 @@ extern DWORD gMainThreadId;
 extern HINSTANCE gInstance;
 extern HMODULE gResourceModule;
 extern APPMAIN pfnAppMain;
+// The requested crash dump level (0: no crash handler); only ever raised.
+extern int gCrashLevel;
 
 bool TestArg(const char* name);
 bool TestArgValue(const char* name, int index);
@@ -40,4 +42,12 @@ class OXLANAPP {
   static bool IsGerman() { return gLocale == 7; }
   static void HotKey(UINT message, WPARAM wParam, LPARAM lParam);
   static void InstallCrashHandler(int level);
+  // The unhandled-exception filter: offers a dump on the desktop, compresses it, opens the report page.
+  static LONG WINAPI WriteDumpToFileHandler(EXCEPTION_POINTERS* info);
+  // The Ctrl+Shift+F9 report: the same offer while the program goes on running.
+  static void TestCrashReport();
+  // True once the filter is installed (a positive level was requested outside a debugger).
+  static bool CrashHandlerInstalled();
+  // Frees the memory the crash handler keeps for itself (at normal exit).
+  static void ReleaseCrashReserve();
 };

@@ -492,7 +492,10 @@ bool PILOT::Answer(const std::string& button, const std::string& caption, double
     }
     Sleep(kPollMs);
   }
-  Say("message box %s: %s", Quote(TextOf(box)).c_str(), Quote(TextOf(GetDlgItem(box, 0xFFFF))).c_str());
+  HWND owner = GetWindow(box, GW_OWNER);
+  Say("message box %s%s: %s", Quote(TextOf(box)).c_str(),
+      owner ? (" owned by " + Quote(TextOf(owner))).c_str() : "",
+      Quote(TextOf(GetDlgItem(box, 0xFFFF))).c_str());
   HWND target = GetDlgItem(box, id);
   if (!target || !IsWindowVisible(target)) {
     *why = "the message box has no " + button + " button";
