@@ -4,6 +4,10 @@
 #define IDS_DEFAULT_TITLE 10001
 #define IDS_LANGUAGE_NAME 10002
 
+// Extraction wrapper: overwrite question (one %s: the file's display name) and its caption.
+#define IDS_UNZIP_ASK_OVERWRITE 2992
+#define IDS_UNZIP_ASK_CAPTION 2993
+
 // Setup engine: caption of every setup message box, and the command verbs' messages.
 #define IDS_SETUP_CAPTION 2900
 #define IDS_VERB_PRINTER_ADDED 3300

@@ -1,0 +1,155 @@
+#include "archive/unzipper.h"
+
+#include <windows.h>
+
+#include <climits>
+#include <cstring>
+
+#include "archive/ziparchive.h"
+#include "archive/zipextract.h"
+#include "archive/zipmatch.h"
+#include "archive/zipreader.h"
+#include "archive/zipresult.h"
+#include "archive/ziptarget_win32.h"
+#include "frame/oxlan.h"
+#include "os/osys.h"
+#include "os/osysfile.h"
+#include "resources/strings.h"
+#include "toolkit/msgbox.h"
+
+namespace {
+
+void Slashes(STRING& s) {
+  for (int i = 0; i < s.StrLen; i++)
+    if (s.Buffer[i] == '\\') s.Buffer[i] = '/';
+}
+
+int ClampToInt(uint64_t value) { return value > (uint64_t)INT_MAX ? INT_MAX : (int)value; }
+
+}  // namespace
+
+UNZIPPER::UNZIPPER(const char* archiveName, const char* askList, const char* protectedList)
+    : askList_(askList), protectedList_(protectedList),
+      archive_(new ZIPARCHIVE), target_(new ZIPWIN32TARGET) {
+  lstrcpynA(archiveName_, archiveName ? archiveName : "", sizeof archiveName_);
+  Slashes(askList_);
+  Slashes(protectedList_);
+  gZipListing.Clear();
+  int error = archive_->Open(archiveName_);
+  if (error == ZIP_OK) {
+    opened_ = true;
+    // The reader turns "\" in entry names into "/" as it reads them.
+    ZipList(*archive_, *target_, gZipListing);
+  } else {
+    target_->Message(true, ("error: " + std::string(archiveName_) + ": " + archive_->Error()).c_str());
+  }
+  Assert(error == ZIP_OK, "error==FALSE", "unzipper", 88, nullptr, 0);
+  Logit("UNZIPPER::UNZIPPER %s entries=%d total=%llu result=%d\n", archiveName_,
+        (int)gZipListing.names.size(), (unsigned long long)gZipListing.total, error);
+}
+
+UNZIPPER::~UNZIPPER() = default;
+
+int UNZIPPER::Slot(int index, char* name) const {
+  if (index < 0 || (size_t)index >= gZipListing.names.size()) {
+    name[0] = 0;
+    return 0;
+  }
+  lstrcpynA(name, gZipListing.names[(size_t)index].c_str(), 260);
+  return ClampToInt(gZipListing.sizes[(size_t)index]);
+}
+
+int UNZIPPER::First(char* name) {
+  cursor_ = 1;
+  return Slot(0, name);
+}
+
+int UNZIPPER::Next(char* name) { return Slot(cursor_++, name); }
+
+int UNZIPPER::Total() const { return ClampToInt(gZipListing.total); }
+
+STRING UNZIPPER::TargetPath(const STRING& destination, const STRING& entry) {
+  STRING path(destination);
+  if (path.IsEmpty() || path.At(path.StrLen - 1) != '\\') path.Append("\\");
+  path.Append(entry);
+  return path;
+}
+
+void UNZIPPER::CreateAncestors(const STRING& destination, ZIPWIN32TARGET& target) {
+  // Every directory above the destination; the reader makes the destination itself.
+  for (int i = 0; i < destination.StrLen; i++) {
+    char c = destination.Buffer[i];
+    if ((c == '\\' || c == '/') && i != 2 && i > 0)
+      target.MakeDirectory(std::string(destination.Buffer, (size_t)i));
+  }
+}
+
+bool UNZIPPER::IsProtected(const STRING& entry, const STRING& destination) const {
+  bool result = false;
+  for (int i = 0;; i++) {
+    STRING item = protectedList_.Token(i, "|");
+    if (item.IsNull()) break;
+    STRING pattern = item.Token(0, ";", TOKEN_NOTNULL);
+    bool wild = pattern.Find("*") || pattern.Find("?");
+    bool match = wild ? ZipMatch(pattern.Safe(), entry.Safe(), true)
+                      : STRING::Compare(pattern.Safe(), entry.Safe()) == 0;
+    if (match && FILENAME(TargetPath(destination, entry)).Exists()) {
+      Logit("UNZIPPER::Extract %s is protected by %s\n", entry.Safe(), pattern.Safe());
+      result = true;
+    }
+  }
+  return result;
+}
+
+bool UNZIPPER::AskOverwrite(const STRING& entry, const STRING& destination) const {
+  for (int i = 0;; i++) {
+    STRING item = askList_.Token(i, "|");
+    if (item.IsNull()) break;
+    if (STRING::Compare(item.Token(0, ";", TOKEN_NOTNULL).Safe(), entry.Safe()) != 0) continue;
+    if (!FILENAME(TargetPath(destination, entry)).Exists()) continue;
+    STRING display = item.Token(1, ";");
+    if (display.IsNull()) display = entry;
+    // The question holds one "%s"; filled as text so a "%" in a name is harmless.
+    STRING text = OSYS::GetStringFromResource(IDS_UNZIP_ASK_OVERWRITE);
+    int at = text.Pos("%s");
+    if (at >= 0) {
+      text.Delete(2, at);
+      text.Insert(display.Safe(), at);
+    }
+    STRING caption = OSYS::GetStringFromResource(IDS_UNZIP_ASK_CAPTION);
+    bool yes = WINOXLAN::YesNoMsgBox(GetActiveWindow(), caption.Safe(), text.Safe());
+    Logit("UNZIPPER::Extract asked about %s: %s\n", entry.Safe(), yes ? "yes" : "no");
+    return yes;
+  }
+  return true;
+}
+
+bool UNZIPPER::Extract(const char* entryName, const char* destination, int* proceeded) {
+  STRING entry(entryName ? entryName : "");
+  STRING dest(destination ? destination : "");
+  if (!target_->DirectoryExists(dest.Safe())) CreateAncestors(dest, *target_);
+
+  int proceed = 1;
+  if (IsProtected(entry, dest)) proceed = 0;
+  if (proceed && !AskOverwrite(entry, dest)) proceed = 0;
+
+  int result = ZIP_OK;
+  if (proceed) {
+    if (!opened_) {
+      result = ZIP_BADARCHIVE;
+    } else {
+      ZIPEXTRACTOR extractor(*archive_, *target_);
+      result = extractor.SetDestination(dest.Safe());
+      if (result == ZIP_OK) {
+        // The entry of exactly this name; a name that no entry has is taken as a pattern.
+        std::vector<size_t> named;
+        archive_->FindNamed(entry.Safe(), &named);
+        result = named.empty() ? extractor.ExtractMatching(entry.Safe()) : extractor.ExtractNamed(entry.Safe());
+      }
+    }
+  }
+  if (proceeded) *proceeded = proceed;
+  Logit("UNZIPPER::Extract %s into %s proceeded=%d result=%d\n", entry.Safe(), dest.Safe(), proceed,
+        result);
+  return result == ZIP_OK;
+}

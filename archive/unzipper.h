@@ -1,0 +1,46 @@
+// UNZIPPER: the copy step's view of one payload archive: lists it once, hands out its entries
+// with their sizes, and extracts single entries after the protected and ask-before lists agree.
+#pragma once
+
+#include <memory>
+
+#include "core/strings.h"
+
+class ZIPARCHIVE;
+class ZIPWIN32TARGET;
+
+class UNZIPPER {
+ public:
+  // Lists the archive into the process-wide listing table (asserting that listing worked).
+  // Both lists are "|"-separated; "\" in them is taken as "/", as in archive names.
+  UNZIPPER(const char* archiveName, const char* askList, const char* protectedList);
+  ~UNZIPPER();
+  UNZIPPER(const UNZIPPER&) = delete;
+  UNZIPPER& operator=(const UNZIPPER&) = delete;
+
+  // The first entry's name into `name` (at least 260 characters) and its size; rewinds.
+  int First(char* name);
+  // The entry at the cursor and its size, advancing; an empty name after the last entry.
+  int Next(char* name);
+  // Sum of the uncompressed sizes of the listing.
+  int Total() const;
+  // Extracts `entryName` below `destination`. True when extracted or deliberately left alone
+  // (protected, or the user said No); `proceeded` gets 1 when extraction ran, 0 otherwise.
+  bool Extract(const char* entryName, const char* destination, int* proceeded);
+
+ private:
+  int Slot(int index, char* name) const;
+  bool IsProtected(const STRING& entry, const STRING& destination) const;
+  bool AskOverwrite(const STRING& entry, const STRING& destination) const;
+  static STRING TargetPath(const STRING& destination, const STRING& entry);
+  static void CreateAncestors(const STRING& destination, ZIPWIN32TARGET& target);
+
+  char archiveName_[260];
+  STRING askList_;
+  STRING protectedList_;
+  int cursor_ = 0;
+  // The archive stays open, so each extraction finds its entry without a new scan.
+  std::unique_ptr<ZIPARCHIVE> archive_;
+  std::unique_ptr<ZIPWIN32TARGET> target_;
+  bool opened_ = false;
+};

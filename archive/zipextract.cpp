@@ -1,0 +1,132 @@
+#include "archive/zipextract.h"
+
+#include "archive/zipmatch.h"
+#include "archive/zipmethods.h"
+#include "archive/zipnames.h"
+
+namespace {
+
+bool IsKnownMethod(int method) { return (method >= 0 && method <= 6) || method == 8; }
+
+const char* DecodeFailure(int result, const ZIPOUTPUT& output) {
+  switch (result) {
+    case ZIP_NOMEMORY: return "not enough memory for the method's tables";
+    case ZIP_WRITEFAILED: return "write error (disk full?)";
+    case ZIP_UNSUPPORTED: return "unsupported compression method";
+    default: return output.Overflow() ? "data longer than the stated size" : "invalid compressed data";
+  }
+}
+
+}  // namespace
+
+int ZIPEXTRACTOR::Report(const ZIPENTRY& entry, int result, const char* what) {
+  std::string text = "error: " + entry.name + ": " + what;
+  target_.Message(true, text.c_str());
+  return result;
+}
+
+std::string ZIPEXTRACTOR::Join(const std::string& base, const std::string& component) const {
+  if (base.empty()) return component;
+  char last = base.back();
+  if (last == '/' || last == '\\' || last == target_.Separator()) return base + component;
+  return base + target_.Separator() + component;
+}
+
+int ZIPEXTRACTOR::SetDestination(const std::string& directory) {
+  destination_ = directory.empty() ? std::string(".") : directory;
+  if (!target_.DirectoryExists(destination_) && !target_.MakeDirectory(destination_)) {
+    std::string text = "error: cannot create the destination directory " + destination_;
+    target_.Message(true, text.c_str());
+    return ZIP_CREATEFAILED;
+  }
+  fat_ = target_.FileSystemName(destination_).compare(0, 3, "FAT") == 0;
+  return ZIP_OK;
+}
+
+int ZIPEXTRACTOR::ExtractEntry(size_t index) {
+  const ZIPENTRY& e = archive_.Entry(index);
+  if (e.volumeLabel) return ZIP_OK;
+  if ((e.versionNeeded & 0xFF) > 20) return Report(e, ZIP_UNSUPPORTED, "needs a newer version to extract");
+  if (e.flags & 1) return Report(e, ZIP_ENCRYPTED, "encrypted entries are not supported");
+  if (!IsKnownMethod(e.method)) return Report(e, ZIP_UNSUPPORTED, "unsupported compression method");
+  if (e.zip64) return Report(e, ZIP_UNSUPPORTED, "ZIP64 entries are not supported");
+
+  uint64_t data = 0;
+  int rc = archive_.LocateData(index, &data);
+  if (rc != ZIP_OK) return Report(e, rc, archive_.Error().c_str());
+
+  ZIPPATH path;
+  const char* reason = "";
+  if (!ZipMapName(e.name, fat_, &path, &reason)) {
+    std::string what = std::string("refused, the path would leave the destination (") + reason + ")";
+    return Report(e, ZIP_REFUSED, what.c_str());
+  }
+  std::string full = destination_;
+  size_t dirs = path.directory ? path.components.size() : path.components.size() - 1;
+  for (size_t i = 0; i < path.components.size(); i++) {
+    full = Join(full, path.components[i]);
+    if (i < dirs && !target_.DirectoryExists(full) && !target_.MakeDirectory(full))
+      return Report(e, ZIP_CREATEFAILED, ("cannot create the directory " + full).c_str());
+  }
+  if (path.directory) return ZIP_OK;
+
+  if (!target_.OpenOutput(full)) return Report(e, ZIP_CREATEFAILED, ("cannot create " + full).c_str());
+  ZIPINPUT input(archive_.Source(), data, e.compressedSize);
+  ZIPOUTPUT output(&target_, e.uncompressedSize);
+  const char* failure = nullptr;
+  if (input.AllocFailed() || output.AllocFailed()) {
+    rc = ZIP_NOMEMORY;
+    failure = "not enough memory";
+  } else {
+    rc = ZipDecode(e.method, e.flags, input, output);
+    if (rc != ZIP_OK) failure = DecodeFailure(rc, output);
+    if (!output.Finish() && rc == ZIP_OK) {
+      rc = ZIP_WRITEFAILED;
+      failure = "write error (disk full?)";
+    }
+    if (rc == ZIP_OK && output.Count() != e.uncompressedSize) {
+      rc = ZIP_BADDATA;
+      failure = "data shorter than the stated size";
+    }
+    if (rc == ZIP_OK && output.Crc() != e.crc) {
+      rc = ZIP_BADDATA;
+      failure = "bad CRC";
+    }
+  }
+  // The file stays as written, also after a failure; its time and attributes follow the entry.
+  unsigned attributes = (e.externalAttributes & (ZIPATTR_HIDDEN | ZIPATTR_SYSTEM)) | ZIPATTR_ARCHIVE;
+  if (!target_.CloseOutput(e.dosDate, e.dosTime, attributes) && rc == ZIP_OK) {
+    rc = ZIP_WRITEFAILED;
+    failure = "cannot close the file";
+  }
+  return failure ? Report(e, rc, failure) : rc;
+}
+
+int ZIPEXTRACTOR::ExtractList(const std::vector<size_t>& entries, const char* what) {
+  if (entries.empty()) {
+    target_.Message(true, ("caution: filename not matched: " + std::string(what)).c_str());
+    return ZIP_NOMATCH;
+  }
+  int result = ZIP_OK;
+  for (size_t i : entries) result = ZipWorse(result, ExtractEntry(i));
+  return result;
+}
+
+int ZIPEXTRACTOR::ExtractMatching(const char* pattern) {
+  std::vector<size_t> chosen;
+  if (!pattern) return ZIP_NOMATCH;
+  if (!ZipIsPattern(pattern)) {
+    archive_.FindNamed(pattern, &chosen);
+  } else {
+    for (size_t i = 0; i < archive_.Count(); i++)
+      if (ZipMatch(pattern, archive_.Entry(i).name.c_str(), archive_.Entry(i).lowerCase))
+        chosen.push_back(i);
+  }
+  return ExtractList(chosen, pattern);
+}
+
+int ZIPEXTRACTOR::ExtractNamed(const char* name) {
+  std::vector<size_t> chosen;
+  archive_.FindNamed(name, &chosen);
+  return ExtractList(chosen, name ? name : "");
+}

@@ -1,0 +1,29 @@
+// ZIPWIN32TARGET: the reader's target on the Windows file system (ANSI interface): directories,
+// the output file with its MS-DOS time and attributes, and the volume's file system name.
+#pragma once
+
+#include <windows.h>
+
+#include "archive/ziptarget.h"
+
+class ZIPWIN32TARGET : public ZIPTARGET {
+ public:
+  ~ZIPWIN32TARGET() override;
+  char Separator() const override { return '\\'; }
+  std::string FileSystemName(const std::string& path) override;
+  bool DirectoryExists(const std::string& path) override;
+  bool MakeDirectory(const std::string& path) override;
+  bool OpenOutput(const std::string& path) override;
+  bool Write(const void* data, size_t length) override;
+  bool CloseOutput(uint16_t dosDate, uint16_t dosTime, unsigned attributes) override;
+  void Message(bool error, const char* text) override;
+
+  // The root of the volume that holds `path`: "C:\", "\\server\share\", or the current
+  // directory's root (empty) for a relative path.
+  static std::string VolumeRoot(const std::string& path);
+
+ private:
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+  std::string path_;
+  std::string lastRoot_, lastFileSystem_;  // volumes do not change during an extraction
+};

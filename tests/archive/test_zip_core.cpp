@@ -1,0 +1,418 @@
+// The platform-free reader: CRC, wildcard match, name mapping, archive structures and
+// extraction into a memory target, including the hostile archives.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "archive/zipcrc.h"
+#include "archive/zipmatch.h"
+#include "archive/zipnames.h"
+#include "archive/zipresult.h"
+#include "tests/archive/zipbuilder.h"
+#include "tests/archive/ziptesthelpers.h"
+
+namespace {
+
+TEST(ZipCrc, KnownValuesAndChunking) {
+  EXPECT_EQ(ZipCrc32(0, "123456789", 9), 0xCBF43926u);
+  EXPECT_EQ(ZipCrc32(0, "", 0), 0u);
+  std::string data = RandomBytes(100003);
+  uint32_t whole = ZipCrc32(0, data.data(), data.size());
+  EXPECT_EQ(whole, Crc32Of(data));
+  // Pieces of every alignment give the same sum.
+  uint32_t pieces = 0;
+  size_t pos = 0, step = 1;
+  while (pos < data.size()) {
+    size_t n = std::min(step, data.size() - pos);
+    pieces = ZipCrc32(pieces, data.data() + pos, n);
+    pos += n;
+    step = step * 3 % 1000 + 1;
+  }
+  EXPECT_EQ(pieces, whole);
+}
+
+TEST(ZipMatch, Patterns) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool ignoreCase;
+    bool expected;
+  } cases[] = {
+      {"*", "a/b/c.txt", false, true},
+      {"*.txt", "dir/sub/file.txt", false, true},  // "*" crosses "/"
+      {"*.txt", "file.txt.bak", false, false},
+      {"a?c", "abc", false, true},
+      {"a?c", "ac", false, false},
+      {"a?c", "a/c", false, true},
+      {"data[1].txt", "data1.txt", false, true},
+      {"data[1].txt", "data[1].txt", false, false},
+      {"data\\[1\\].txt", "data[1].txt", false, true},
+      {"[a-c]x", "bx", false, true},
+      {"[a-c]x", "dx", false, false},
+      {"[!a-c]x", "dx", false, true},
+      {"[^a-c]x", "ax", false, false},
+      {"[]]", "]", false, true},
+      {"[a\\-z]", "-", false, true},
+      {"[a\\-z]", "m", false, false},
+      {"[A-C]*", "beta", true, true},
+      {"[A-C]*", "beta", false, false},
+      {"KIV*.INI", "kiv6.ini", true, true},
+      {"KIV*.INI", "kiv6.ini", false, false},
+      {"\\*", "*", false, true},
+      {"\\*", "x", false, false},
+      {"a[bc", "a[bc", false, true},  // an unclosed set is a plain "["
+      {"*a*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false, false},
+      {"", "", false, true},
+      {"", "x", false, false},
+      {"**", "", false, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ZipMatch(c.pattern, c.name, c.ignoreCase), c.expected)
+        << c.pattern << " vs " << c.name << (c.ignoreCase ? " (ignoring case)" : "");
+  EXPECT_FALSE(ZipIsPattern("docs/read me.txt"));
+  EXPECT_TRUE(ZipIsPattern("data[1].txt"));
+  EXPECT_TRUE(ZipIsPattern("*.ini"));
+}
+
+TEST(ZipNames, Mapping) {
+  struct Case {
+    const char* name;
+    bool fat;
+    const char* expected;  // components joined by "|"; null when refused
+    bool directory;
+  } cases[] = {
+      {"docs/read me.txt", false, "docs|read me.txt", false},
+      {"docs/read me.txt", true, "docs|read_me.txt", false},
+      {"dir\\sub\\file.txt", false, "dir|sub|file.txt", false},
+      {"ab:c.txt", false, "ab_c.txt", false},
+      {"dir/a:b", false, "dir|a_b", false},
+      {"tab\there\x01.txt", false, "tabhere.txt", false},
+      {"file.txt;12", false, "file.txt", false},
+      {"file;v2.txt", false, "file;v2.txt", false},
+      {"sub/", false, "sub", true},
+      {"./a//b.txt", false, "a|b.txt", false},
+      {"a/./b", false, "a|b", false},
+      {"../evil.txt", false, nullptr, false},
+      {"a/../../evil.txt", false, nullptr, false},
+      {"a/.. /x", false, nullptr, false},
+      {"a/.../x", false, nullptr, false},
+      {"/etc/passwd", false, nullptr, false},
+      {"\\windows\\evil.dll", false, nullptr, false},
+      {"\\\\server\\share\\x", false, nullptr, false},
+      {"C:/evil.txt", false, nullptr, false},
+      {"c:evil.txt", false, nullptr, false},
+      {"dir/NUL.txt", false, nullptr, false},
+      {"com1", false, nullptr, false},
+      {"console.txt", false, "console.txt", false},
+      {"", false, nullptr, false},
+      {"\x01\x02", false, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    ZIPPATH path;
+    const char* reason = nullptr;
+    bool ok = ZipMapName(c.name, c.fat, &path, &reason);
+    if (!c.expected) {
+      EXPECT_FALSE(ok) << c.name;
+      EXPECT_STRNE(reason, "") << c.name;
+      continue;
+    }
+    ASSERT_TRUE(ok) << c.name << ": " << reason;
+    std::string joined;
+    for (const std::string& part : path.components) joined += (joined.empty() ? "" : "|") + part;
+    EXPECT_EQ(joined, c.expected) << c.name;
+    EXPECT_EQ(path.directory, c.directory) << c.name;
+  }
+}
+
+TEST(ZipArchive, EndRecordCommentStubAndEmpty) {
+  for (bool withStub : {false, true})
+    for (bool adjusted : {false, true}) {
+      ZIPBUILDER b;
+      b.Add("a.txt", "first", 0);
+      b.Add("b.txt", SampleText(5000), 8);
+      b.comment = "a comment with PK\x05\x06 inside it";
+      if (withStub) b.prefix = "MZ" + RandomBytes(3000);
+      b.adjustOffsets = adjusted;
+      MEMARCHIVE a(b.Build());
+      ASSERT_EQ(a.openResult, ZIP_OK) << a.archive.Error();
+      ASSERT_EQ(a.archive.Count(), 2u);
+      ZIPMEMORYTARGET t;
+      EXPECT_EQ(ExtractTo(a, "*", t), ZIP_OK) << t.AllMessages();
+      EXPECT_EQ(t.files["out/a.txt"].data, "first");
+      EXPECT_EQ(t.files["out/b.txt"].data, SampleText(5000));
+    }
+  MEMARCHIVE empty(ZIPBUILDER().Build());
+  EXPECT_EQ(empty.openResult, ZIP_OK);
+  EXPECT_EQ(empty.archive.Count(), 0u);
+  ZIPMEMORYTARGET t;
+  EXPECT_EQ(ExtractTo(empty, "*", t), ZIP_NOMATCH);
+}
+
+TEST(ZipArchive, RefusedArchives) {
+  ZIPBUILDER good;
+  good.Add("a.txt", "some text here", 0);
+  std::string bytes = good.Build();
+
+  ZIPBUILDER multi = good;
+  multi.diskNumber = 1;
+  std::string zip64 = bytes;
+  // A ZIP64 end locator right before the end record.
+  zip64.insert(zip64.size() - 22, std::string("PK\x06\x07", 4) + std::string(16, '\0'));
+
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int expected;
+  } cases[] = {
+      {"not an archive", RandomBytes(5000), ZIP_BADARCHIVE},
+      {"too short", "PK", ZIP_BADARCHIVE},
+      {"cut in the end record", bytes.substr(0, bytes.size() - 5), ZIP_BADARCHIVE},
+      {"cut in the directory", bytes.substr(0, 40) + bytes.substr(bytes.size() - 22), ZIP_BADARCHIVE},
+      {"multi-disk", multi.Build(), ZIP_BADARCHIVE},
+      {"ZIP64", zip64, ZIP_BADARCHIVE},
+  };
+  for (const Case& c : cases) {
+    MEMARCHIVE a(c.bytes);
+    EXPECT_EQ(a.openResult, c.expected) << c.what;
+    EXPECT_EQ(a.archive.Count(), 0u) << c.what;
+  }
+}
+
+TEST(ZipArchive, HostRulesForNames) {
+  ZIPBUILDER b;
+  b.Add("ReadMe.TXT", "dos", 0).host = 0;         // MS-DOS: lower case
+  b.Add("Docs\\Guide.TXT", "nt", 0).host = 11;     // NTFS: case kept, "\" becomes "/"
+  b.Add("Unix.TXT", "unix", 0).host = 3;
+  ZIPBUILDENTRY& label = b.Add("MYDISK", "", 0);  // volume label of a DOS host
+  label.host = 0;
+  label.externalAttributes = 0x08;
+  b.Add(std::string(300, 'n'), "long", 0);
+  MEMARCHIVE a(b.Build());
+  ASSERT_EQ(a.openResult, ZIP_OK);
+  EXPECT_EQ(a.archive.Entry(0).name, "readme.txt");
+  EXPECT_TRUE(a.archive.Entry(0).lowerCase);
+  EXPECT_EQ(a.archive.Entry(1).name, "Docs/Guide.TXT");
+  EXPECT_FALSE(a.archive.Entry(1).lowerCase);
+  EXPECT_EQ(a.archive.Entry(3).name, "MYDISK");
+  EXPECT_TRUE(a.archive.Entry(3).volumeLabel);
+  EXPECT_FALSE(a.archive.Entry(3).lowerCase);
+  EXPECT_EQ(a.archive.Entry(4).name.size(), ZIPARCHIVE::kMaxName);
+
+  ZIPMEMORYTARGET t;
+  // Patterns match the DOS entry ignoring case, the others exactly.
+  EXPECT_EQ(ExtractTo(a, "README.TXT", t), ZIP_OK);
+  EXPECT_EQ(t.files["out/readme.txt"].data, "dos");
+  EXPECT_EQ(ExtractTo(a, "unix.txt", t), ZIP_NOMATCH);
+  EXPECT_EQ(ExtractTo(a, "U*.txt", t), ZIP_NOMATCH);
+  EXPECT_EQ(ExtractTo(a, "R*.txt", t), ZIP_OK);
+  // The label is listed but never written.
+  EXPECT_EQ(ExtractTo(a, "MYDISK", t), ZIP_OK);
+  EXPECT_EQ(t.files.count("out/MYDISK"), 0u);
+  EXPECT_EQ(t.files.count("out/mydisk"), 0u);
+}
+
+TEST(ZipExtract, TreeTimesAndAttributes) {
+  ZIPBUILDER b;
+  b.Add("docs/", "", 0);
+  ZIPBUILDENTRY& ro = b.Add("docs/read only.txt", "locked", 8);
+  ro.externalAttributes = 0x01 | 0x02 | 0x04 | 0x20;  // read-only, hidden, system, archive
+  ro.dosDate = (uint16_t)((2001 - 1980) << 9 | 2 << 5 | 3);
+  ro.dosTime = (uint16_t)(4 << 11 | 5 << 5 | 6 / 2);
+  b.Add("deep/er/still/x.bin", RandomBytes(70000), 8);
+  b.Add("plain.txt", "p", 0).externalAttributes = 0x01;
+  MEMARCHIVE a(b.Build());
+  ZIPMEMORYTARGET t;
+  ASSERT_EQ(ExtractTo(a, "*", t), ZIP_OK) << t.AllMessages();
+  EXPECT_TRUE(t.directories.count("out/docs"));
+  EXPECT_TRUE(t.directories.count("out/deep/er/still"));
+  const ZIPMEMORYTARGET::FILEDATA& f = t.files["out/docs/read only.txt"];
+  EXPECT_EQ(f.data, "locked");
+  EXPECT_EQ(f.attributes, (unsigned)(ZIPATTR_HIDDEN | ZIPATTR_SYSTEM | ZIPATTR_ARCHIVE));
+  EXPECT_EQ(f.dosDate, ro.dosDate);
+  EXPECT_EQ(f.dosTime, ro.dosTime);
+  EXPECT_EQ(t.files["out/plain.txt"].attributes, (unsigned)ZIPATTR_ARCHIVE);
+  EXPECT_EQ(t.files["out/deep/er/still/x.bin"].data, RandomBytes(70000));
+
+  // On a FAT volume spaces become "_".
+  ZIPMEMORYTARGET fat;
+  fat.fileSystem = "FAT32";
+  ASSERT_EQ(ExtractTo(a, "docs/*", fat), ZIP_OK);
+  EXPECT_EQ(fat.files.count("out/docs/read_only.txt"), 1u);
+  // The destination is created, but not its parents.
+  ZIPMEMORYTARGET t2;
+  ZIPEXTRACTOR x(a.archive, t2);
+  EXPECT_EQ(x.SetDestination("missing/out"), ZIP_CREATEFAILED);
+}
+
+TEST(ZipExtract, SelectionAndListing) {
+  ZIPBUILDER b;
+  b.Add("data1.txt", "one", 0);
+  b.Add("data[1].txt", "bracket", 0);
+  b.Add("sub/data1.txt", "nested", 0);
+  b.Add("dup.txt", "first", 0);
+  b.Add("dup.txt", "second", 0);
+  MEMARCHIVE a(b.Build());
+  ZIPMEMORYTARGET t;
+  // As a pattern, "data[1].txt" selects data1.txt, not itself.
+  ASSERT_EQ(ExtractTo(a, "data[1].txt", t), ZIP_OK);
+  EXPECT_EQ(t.files.size(), 1u);
+  EXPECT_EQ(t.files["out/data1.txt"].data, "one");
+  // By exact name it is found through the index.
+  ZIPEXTRACTOR x(a.archive, t);
+  ASSERT_EQ(x.SetDestination("out"), ZIP_OK);
+  EXPECT_EQ(x.ExtractNamed("data[1].txt"), ZIP_OK);
+  EXPECT_EQ(t.files["out/data[1].txt"].data, "bracket");
+  EXPECT_EQ(x.ExtractNamed("nothing"), ZIP_NOMATCH);
+  // Every entry of a name is extracted in order: the last one stays.
+  EXPECT_EQ(x.ExtractNamed("dup.txt"), ZIP_OK);
+  EXPECT_EQ(t.files["out/dup.txt"].data, "second");
+
+  ZIPLISTING listing;
+  ZIPMEMORYTARGET out;
+  ZipList(a.archive, out, listing);
+  ASSERT_EQ(listing.names.size(), 5u);
+  EXPECT_EQ(listing.names[1], "data[1].txt");
+  EXPECT_EQ(listing.sizes[2], 6u);
+  EXPECT_EQ(listing.total, 3u + 7 + 6 + 5 + 6);
+}
+
+TEST(ZipExtract, DirectoriesOnlyTotalZeroAndManyEntries) {
+  ZIPBUILDER dirs;
+  dirs.Add("a/", "", 0);
+  dirs.Add("a/b/", "", 0);
+  MEMARCHIVE d(dirs.Build());
+  ZIPLISTING listing;
+  ZIPMEMORYTARGET t;
+  ZipList(d.archive, t, listing);
+  EXPECT_EQ(listing.names.size(), 2u);
+  EXPECT_EQ(listing.total, 0u);
+  EXPECT_EQ(ExtractTo(d, "*", t), ZIP_OK);
+  EXPECT_TRUE(t.directories.count("out/a/b"));
+
+  // Far beyond 249 entries: all listed, all extracted.
+  ZIPBUILDER many;
+  for (int i = 0; i < 20000; i++) many.Add("f/" + std::to_string(i) + ".txt", std::to_string(i), 0);
+  MEMARCHIVE m(many.Build());
+  ASSERT_EQ(m.openResult, ZIP_OK);
+  ZipList(m.archive, t, listing);
+  ASSERT_EQ(listing.names.size(), 20000u);
+  EXPECT_EQ(listing.names[19999], "f/19999.txt");
+  ZIPMEMORYTARGET all;
+  ZIPEXTRACTOR x(m.archive, all);
+  ASSERT_EQ(x.SetDestination("out"), ZIP_OK);
+  for (int i = 0; i < 20000; i += 997) EXPECT_EQ(x.ExtractNamed(listing.names[(size_t)i].c_str()), ZIP_OK);
+  EXPECT_EQ(all.files["out/f/19940.txt"].data, "19940");
+}
+
+// Hostile and broken entries: each fails alone, the good entry after it is still extracted.
+TEST(ZipHostile, EachBadEntryFailsAloneAndNothingLeavesTheDestination) {
+  std::string text = SampleText(20000);
+  struct Case {
+    const char* what;
+    int expected;
+    void (*make)(ZIPBUILDER&, const std::string&);
+  } cases[] = {
+      {"traversal by ..", ZIP_REFUSED, [](ZIPBUILDER& b, const std::string& s) { b.Add("../../evil.txt", s, 8); }},
+      {"absolute path", ZIP_REFUSED, [](ZIPBUILDER& b, const std::string& s) { b.Add("/tmp/evil.txt", s, 8); }},
+      {"drive letter", ZIP_REFUSED, [](ZIPBUILDER& b, const std::string& s) { b.Add("C:\\evil.txt", s, 8); }},
+      {"UNC name", ZIP_REFUSED, [](ZIPBUILDER& b, const std::string& s) { b.Add("\\\\host\\share\\evil", s, 0); }},
+      {"lying CRC", ZIP_BADDATA, [](ZIPBUILDER& b, const std::string& s) {
+         ZIPBUILDENTRY& e = b.Add("crc.txt", s, 8);
+         e.overrideCrc = true;
+         e.crc = Crc32Of(s) ^ 1;
+       }},
+      {"bomb: more data than stated", ZIP_BADDATA, [](ZIPBUILDER& b, const std::string&) {
+         ZIPBUILDENTRY& e = b.Add("bomb.txt", std::string(10000000, 'A'), 8);
+         e.overrideSize = true;
+         e.uncompressedSize = 1000;
+       }},
+      {"stored sizes disagree", ZIP_BADDATA, [](ZIPBUILDER& b, const std::string& s) {
+         ZIPBUILDENTRY& e = b.Add("stored.txt", s, 0);
+         e.overrideSize = true;
+         e.uncompressedSize = 10;
+       }},
+      {"less data than stated", ZIP_BADDATA, [](ZIPBUILDER& b, const std::string& s) {
+         ZIPBUILDENTRY& e = b.Add("short.txt", s, 8);
+         e.overrideSize = true;
+         e.uncompressedSize = (uint32_t)s.size() + 1;
+       }},
+      {"invalid deflate data", ZIP_BADDATA, [](ZIPBUILDER& b, const std::string& s) {
+         ZIPBUILDENTRY& e = b.Add("garbage.txt", s, 8);
+         e.haveCompressed = true;
+         e.compressed = "\xff\xff\xff\xff" + RandomBytes(100);
+       }},
+      {"truncated deflate data", ZIP_BADDATA, [](ZIPBUILDER& b, const std::string& s) {
+         ZIPBUILDENTRY& e = b.Add("cut.txt", s, 8);
+         e.haveCompressed = true;
+         e.compressed = DeflateRaw(s).substr(0, 100);
+       }},
+      {"bad local signature", ZIP_BADDATA, [](ZIPBUILDER& b, const std::string& s) { b.Add("sig.txt", s, 0).badLocalSignature = true; }},
+      {"local method differs", ZIP_BADDATA, [](ZIPBUILDER& b, const std::string& s) { b.Add("m.txt", s, 8).localMethod = 0; }},
+      {"local sizes differ", ZIP_BADDATA, [](ZIPBUILDER& b, const std::string& s) {
+         ZIPBUILDENTRY& e = b.Add("sz.txt", s, 0);
+         e.overrideCompressedSize = true;
+         e.compressedSize = 5;
+         e.overrideSize = true;
+         e.uncompressedSize = 5;
+         e.localSame = false;
+       }},
+      {"compressed size beyond the file", ZIP_BADDATA, [](ZIPBUILDER& b, const std::string& s) {
+         ZIPBUILDENTRY& e = b.Add("far.txt", s, 0);
+         e.overrideCompressedSize = true;
+         e.compressedSize = 0x7FFFFFF0;
+         e.overrideSize = true;
+         e.uncompressedSize = 0x7FFFFFF0;
+       }},
+      {"overlapping entries", ZIP_BADDATA, [](ZIPBUILDER& b, const std::string& s) {
+         b.Add("first.txt", s, 8);
+         b.Add("second.txt", s, 8).shareLocalWithPrevious = true;
+       }},
+      {"encrypted", ZIP_ENCRYPTED, [](ZIPBUILDER& b, const std::string& s) { b.Add("enc.txt", s, 0).flags = 1; }},
+      {"unsupported method", ZIP_UNSUPPORTED, [](ZIPBUILDER& b, const std::string& s) {
+         ZIPBUILDENTRY& e = b.Add("bzip2.txt", s, 12);
+         e.haveCompressed = true;
+         e.compressed = "BZh9";
+       }},
+      {"newer version needed", ZIP_UNSUPPORTED, [](ZIPBUILDER& b, const std::string& s) { b.Add("v.txt", s, 0).versionNeeded = 45; }},
+      {"ZIP64 entry", ZIP_UNSUPPORTED, [](ZIPBUILDER& b, const std::string& s) {
+         ZIPBUILDENTRY& e = b.Add("z64.txt", s, 0);
+         e.overrideSize = true;
+         e.uncompressedSize = 0xFFFFFFFF;
+       }},
+  };
+  for (const Case& c : cases) {
+    ZIPBUILDER b;
+    c.make(b, text);
+    b.Add("good.txt", "still here", 8);
+    MEMARCHIVE a(b.Build());
+    ASSERT_EQ(a.openResult, ZIP_OK) << c.what;
+    ZIPMEMORYTARGET t;
+    EXPECT_EQ(ExtractTo(a, "*", t), c.expected) << c.what << "\n" << t.AllMessages();
+    EXPECT_EQ(t.files["out/good.txt"].data, "still here") << c.what;
+    EXPECT_FALSE(t.messages.empty()) << c.what;
+    for (const auto& f : t.files) EXPECT_EQ(f.first.compare(0, 4, "out/"), 0) << c.what << ": " << f.first;
+  }
+}
+
+TEST(ZipHostile, BombStopsAtTheStatedSize) {
+  ZIPBUILDER b;
+  ZIPBUILDENTRY& e = b.Add("bomb.txt", std::string(50000000, 'A'), 8);
+  e.overrideSize = true;
+  e.uncompressedSize = 100000;
+  MEMARCHIVE a(b.Build());
+  ZIPMEMORYTARGET t;
+  EXPECT_EQ(ExtractTo(a, "*", t), ZIP_BADDATA);
+  EXPECT_EQ(t.bytesWritten, 100000u);
+  EXPECT_NE(t.AllMessages().find("longer than the stated size"), std::string::npos) << t.AllMessages();
+}
+
+TEST(ZipExtract, WriteFailureIsReported) {
+  ZIPBUILDER b;
+  b.Add("a.txt", SampleText(200000), 8);
+  MEMARCHIVE a(b.Build());
+  ZIPMEMORYTARGET t;
+  t.failWrites = true;
+  EXPECT_EQ(ExtractTo(a, "*", t), ZIP_WRITEFAILED);
+}
+
+}  // namespace
