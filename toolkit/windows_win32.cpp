@@ -128,6 +128,8 @@ int WINDOW::OnEndSession() {
 
 LRESULT WINDOW::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   int r = 0;
+  // The id is answered whatever a handler makes of the message (it lies in the user range).
+  if (message == WMU_QUERYID && wParam) *reinterpret_cast<int*>(wParam) = Id;
   if (message >= 0x401 && message <= 0x500) {
     r = OnUserMessage(message, wParam, lParam);
     // Unhandled private messages still reach the toolkit's own handling below.
@@ -280,9 +282,6 @@ LRESULT WINDOW::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       DragFinish(drop);
       break;
     }
-    case WMU_QUERYID:
-      if (wParam) *reinterpret_cast<int*>(wParam) = Id;
-      break;
     case WMU_CREATED:
       WndProc(WM_CREATE, 0, 0);
       break;
