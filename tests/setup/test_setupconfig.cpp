@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/hash.h"
+#include "os/registry.h"
+#include "setup/setupconfig.h"
+#include "setup/uninstallrecord.h"
+
+namespace {
+
+std::string Str(const STRING& s) { return s.Buffer ? std::string(s.Buffer, s.StrLen) : "<null>"; }
+
+HASH Table(const char* text) {
+  HASH h;
+  h.Parse(STRING(text));
+  return h;
+}
+
+TEST(LocalizeConfig, SuffixAndContinuationFolding) {
+  struct Case {
+    const char* file;
+    std::vector<std::pair<const char*, const char*>> expect;  // key, value (nullptr: absent)
+  } cases[] = {
+      {"AppName=X\nAppName.ger=Y\nAppName.eng=Z\n", {{"AppName", "Y"}, {"AppName.ger", nullptr}, {"AppName.eng", nullptr}}},
+      {"AppName=X\nAppName.eng=Z\n", {{"AppName", "X"}, {"AppName.eng", nullptr}}},
+      {"Teaser1=abc\nTeaser1_0=def\nTeaser1_23=ghi\nTeaser1_24=jkl\n",
+       {{"Teaser1", "abcdefghi"}, {"Teaser1_0", nullptr}, {"Teaser1_23", nullptr}, {"Teaser1_24", "jkl"}}},
+      {"Help=a\nHelp_Text=b\nHelp_Text_0=c\n", {{"Help", "a"}, {"Help_Text", "b"}, {"Help_Text_0", "c"}}},
+      {"WelcomeMsg=Hi\nWelcomeMsg_1.ger=!\nWelcomeMsg_0=,\n", {{"WelcomeMsg", "Hi,!"}, {"WelcomeMsg_1", nullptr}}},
+      {"Key.GER=upper\n", {{"Key", "upper"}}},
+      {"Plain.Dotted=x\n", {{"Plain.Dotted", nullptr}, {"Plain", nullptr}}},
+  };
+  for (const Case& c : cases) {
+    HASH h = Table(c.file);
+    LocalizeConfig(h, ".ger");
+    for (const auto& kv : c.expect) {
+      if (kv.second) {
+        ASSERT_TRUE(h.Contains(kv.first)) << c.file << kv.first;
+        EXPECT_EQ(Str(h.Get(kv.first)), kv.second) << c.file << kv.first;
+      } else {
+        EXPECT_FALSE(h.Contains(kv.first)) << c.file << kv.first;
+      }
+    }
+  }
+}
+
+TEST(ConfigReading, DefaultsAreWrittenBackAndListsSplit) {
+  HASH h = Table("Flag=1\nEmpty=\nNumber=12abc\nList=a;b|c||d;e;f\n");
+  EXPECT_FALSE(h.Contains("InstallSkipLicense"));
+  EXPECT_FALSE(ConfigFlag(h, "InstallSkipLicense", "0"));
+  EXPECT_EQ(Str(h.Get("InstallSkipLicense")), "0") << "the default is stored";
+  EXPECT_TRUE(ConfigFlag(h, "Flag"));
+  EXPECT_EQ(ConfigNumber(h, "Number"), 12);
+  EXPECT_EQ(Str(ConfigDefault(h, "Empty", "x")), "") << "an empty value is not null";
+  EXPECT_TRUE(ConfigPresent(h, "Empty"));
+  EXPECT_FALSE(ConfigSet(h, "Empty"));
+  EXPECT_EQ(Str(ConfigText(h, "Missing")), "");
+  EXPECT_TRUE(h.Contains("Missing")) << "a lookup adds the key";
+  EXPECT_FALSE(ConfigSet(h, "Missing"));
+  STRING list = ConfigText(h, "List");
+  EXPECT_EQ(Str(ListEntry(list, 0)), "a;b");
+  EXPECT_EQ(Str(ListEntry(list, 2)), "");
+  EXPECT_EQ(Str(ListEntry(list, 9)), "");
+  EXPECT_EQ(Str(EntryElement(ListEntry(list, 3), 2)), "f");
+  EXPECT_EQ(Str(EntryElement(ListEntry(list, 1), 1)), "");
+}
+
+TEST(WelcomeWarning, ShowOnlyFilter) {
+  struct Case {
+    const char* warning;
+    const char* today;
+    const char* shown;
+  } cases[] = {
+      {"Plain warning", "2026-12-11", "Plain warning"},
+      {"ShowOnly=<2099-12-31\nBeta version", "2026-12-11", "Beta version"},
+      {"ShowOnly=<2099-12-31\nBeta version", "2099-12-31", "Beta version"},
+      {"ShowOnly=<2099-12-31\nBeta version", "2100-01-01", ""},
+      {"ShowOnly=>2099-12-31\nBeta version", "2026-12-11", ""},
+      {"ShowOnly=>2099-12-31\nBeta version\nline two", "2100-01-01", "Beta version\nline two"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Str(FilterWelcomeWarning(STRING(c.warning), STRING(c.today))), c.shown)
+        << c.warning << " on " << c.today;
+  EXPECT_EQ(Str(TodayText()).size(), 10u);
+}
+
+std::string ReadValue(HKEY root, const std::string& key, const char* value) {
+  REGISTRY reg(root, key.c_str(), nullptr, REGMODE_READ);
+  STRING out;
+  if (!reg.Read(value, out)) return "<missing>";
+  return Str(out);
+}
+
+TEST(FileTypes, RegisteredBelowTheInstallDirectory) {
+  gInstallDir = "D:\\Kiv\\";
+  STRING roots;
+  RegisterFileTypes(STRING(" .oxlog;OxTestLog=Log file;kiv.exe %1;kiv.exe,2;{textedit}\t|"
+                           ".oxnul;OxTestNul=Null type;{NULL};n.exe,0|"
+                           ".oxfour;OxTestFour=Four;a.exe;|"
+                           ".oxsp ;OxTestSp=Spaced;s.exe;s.exe,1"),
+                    roots);
+  EXPECT_EQ(Str(roots), ".oxlog|OxTestLog|.oxnul|OxTestNul|.oxsp |OxTestSp|");
+  EXPECT_EQ(ReadValue(HKEY_CLASSES_ROOT, ".oxlog", nullptr), "OxTestLog");
+  EXPECT_EQ(ReadValue(HKEY_CLASSES_ROOT, "OxTestLog", nullptr), "Log file");
+  EXPECT_EQ(ReadValue(HKEY_CLASSES_ROOT, "OxTestLog\\DefaultIcon", nullptr), "D:\\Kiv\\kiv.exe,2");
+  EXPECT_EQ(ReadValue(HKEY_CLASSES_ROOT, "OxTestLog\\Shell\\open\\command", nullptr), "D:\\Kiv\\kiv.exe %1");
+  EXPECT_EQ(ReadValue(HKEY_CLASSES_ROOT, "OxTestLog\\Shell\\edit\\command", nullptr), "notepad %1");
+  EXPECT_EQ(ReadValue(HKEY_CLASSES_ROOT, "OxTestNul\\DefaultIcon", nullptr), "D:\\Kiv\\n.exe,0");
+  EXPECT_EQ(ReadValue(HKEY_CLASSES_ROOT, "OxTestNul\\Shell\\open\\command", nullptr), "<missing>");
+  EXPECT_EQ(ReadValue(HKEY_CLASSES_ROOT, ".oxfour", nullptr), "<missing>") << "no icon: skipped";
+  EXPECT_EQ(ReadValue(HKEY_CLASSES_ROOT, ".oxsp ", nullptr), "OxTestSp");
+}
+
+class UninstallRecord : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REGISTRY root(HKEY_LOCAL_MACHINE, UNINSTALL_ROOTKEY, nullptr, REGMODE_WRITE);
+    root.DeleteKey("OxTestProduct", true);
+    gSetupConfig.Parse(STRING(
+        "IniKey=OxTestProduct\nAppName=Demo\nAppVersion=1.2\nStartmenuName=Demo Suite\n"
+        "UninstallIcon=demo.ico\nAddToFirewall=bin\\\\demo.exe\nUninstallEmail=nobody\n"));
+    gInstallDir = "D:\\Kiv";
+  }
+  std::string Value(const char* name) { return ReadValue(HKEY_LOCAL_MACHINE, key, name); }
+  std::string key = std::string(UNINSTALL_ROOTKEY) + "\\OxTestProduct";
+};
+
+TEST_F(UninstallRecord, ValuesOfTheCopyStep) {
+  {  // a value of an older record that this installation does not write stays
+    REGISTRY old(HKEY_LOCAL_MACHINE, key.c_str(), nullptr, REGMODE_CREATE);
+    old.Write("UninstallEmail", "old;value");
+    old.Write("UninstallFiles", "stale.txt");
+  }
+  ASSERT_TRUE(WriteUninstallRecord(STRING("a.txt|sub/b.txt"), STRING(".log|KivLog||")));
+  EXPECT_EQ(Value("DisplayName"), "Demo Suite");
+  EXPECT_EQ(Value("DisplayVersion"), "1.2");
+  EXPECT_EQ(Value("Version"), "1.2");
+  EXPECT_EQ(Value("DisplayIcon"), "D:\\Kiv\\demo.ico");
+  EXPECT_EQ(Value("Publisher"), "OxLan Works");
+  EXPECT_EQ(Value("URLInfoAbout").substr(0, 7), "http://");
+  EXPECT_EQ(Value("AppName"), "Demo");
+  EXPECT_EQ(Value("UninstallString"), "\"D:\\Kiv\\Setup.exe\" -remove \"OxTestProduct\"");
+  EXPECT_EQ(Value("UninstallFiles"), "a.txt|sub/b.txt");
+  EXPECT_EQ(Value("UninstallPath"), "D:\\Kiv");
+  EXPECT_EQ(Value("UninstallRootClasses"), ".log|KivLog");
+  // An empty string value reads back as one zero character.
+  EXPECT_EQ(Value("UninstallProtect"), std::string(1, '\0'));
+  EXPECT_EQ(Value("UninstallFirewall"), "bin\\demo.exe");
+  EXPECT_EQ(Value("UninstallEmail"), "old;value") << "no ';' in the new value: not written";
+}
+
+TEST_F(UninstallRecord, OptionalValuesOnlyWhenTheirKeysAsk) {
+  gSetupConfig.Remove("AddToFirewall");
+  gSetupConfig.Get("UninstallEmail") = "me@example.com;Feedback";
+  ASSERT_TRUE(WriteUninstallRecord(STRING(""), STRING("")));
+  EXPECT_EQ(Value("UninstallFirewall"), "<missing>");
+  EXPECT_EQ(Value("UninstallEmail"), "me@example.com;Feedback");
+  EXPECT_EQ(Value("UninstallRootClasses"), std::string(1, '\0'));
+}
+
+TEST_F(UninstallRecord, NoIniKeyNoRecord) {
+  gSetupConfig.Get("IniKey") = "";
+  EXPECT_FALSE(WriteUninstallRecord(STRING("a"), STRING("")));
+  EXPECT_EQ(Value("UninstallPath"), "<missing>");
+}
+
+}  // namespace
