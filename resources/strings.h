@@ -18,3 +18,6 @@
 // Mail dialog of the uninstall feedback: its template, and its window title (text before "|").
 #define IDD_MAILDIALOG 2090
 #define IDS_MAIL_DIALOG 2995
+
+// Setup configuration: the suffix of the language-specific keys of setup.cfg (AppName.ger).
+#define IDS_CONFIG_SUFFIX 2980
