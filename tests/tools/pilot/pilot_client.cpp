@@ -81,6 +81,9 @@ PILOTRUN PilotRun(const std::string& commandLine, const std::string& script, DWO
     result.PilotExit = Reap(&pilot, timeoutMs, nullptr);
   DWORD used = GetTickCount() - start;
   DWORD rest = used < timeoutMs ? timeoutMs - used : 0;
+  // After a failed script nobody will answer the child: a short grace, then it is ended.
+  const DWORD kGraceMs = 2000;
+  if (result.PilotExit != 0 && rest > kGraceMs) rest = kGraceMs;
   int code = Reap(&child, rest, &result.ChildEnded);
   result.ChildExit = (DWORD)code;
   result.Report = ReadFile(reportFile);

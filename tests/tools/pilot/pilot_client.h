@@ -17,8 +17,9 @@ struct PILOTRUN {
 // The full path of a program beside the running test program (the build's bin folder).
 std::string PilotProgramPath(const char* name);
 
-// Starts `commandLine`, drives it with `script` and waits up to `timeoutMs` for both to end;
-// a child still running then is terminated (ChildEnded stays false).
+// Starts `commandLine`, drives it with `script` and waits up to `timeoutMs` for both to end
+// (after a failed script only two more seconds for the child); a child still running then is
+// terminated (ChildEnded stays false).
 PILOTRUN PilotRun(const std::string& commandLine, const std::string& script, DWORD timeoutMs = 30000);
 
 // Drives windows of this process: construct it before showing them, call Finish afterwards.
