@@ -85,6 +85,7 @@ case "$MODE" in
       set -e
       echo "== setup.exe exit code: $rc"
     done
+    "$ROOT/setup/demo-verbs.sh" "$ROOT/dist"
     ;;
   test)
     install_packages
