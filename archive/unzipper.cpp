@@ -34,6 +34,7 @@ UNZIPPER::UNZIPPER(const char* archiveName, const char* askList, const char* pro
   lstrcpynA(archiveName_, archiveName ? archiveName : "", sizeof archiveName_);
   Slashes(askList_);
   Slashes(protectedList_);
+  target_->printListing = false;  // the copy step reads the table, nobody reads the lines
   gZipListing.Clear();
   int error = archive_->Open(archiveName_);
   if (error == ZIP_OK) {

@@ -12,6 +12,8 @@ const uint32_t kEndSignature = 0x06054b50;
 const uint32_t kCentralSignature = 0x02014b50;
 const uint32_t kLocalSignature = 0x04034b50;
 const uint32_t kZip64LocatorSignature = 0x07064b50;
+const uint32_t kZip64EndSignature = 0x06064b50;
+const size_t kZip64EndSize = 56;
 const size_t kEndSize = 22;
 const size_t kCentralSize = 46;
 const size_t kLocalSize = 30;
@@ -101,12 +103,20 @@ int ZIPARCHIVE::ReadEndRecord(uint64_t* cdStart, uint64_t* cdSize, uint32_t* cou
     error_ = "archive spans several disks";
     return ZIP_BADARCHIVE;
   }
-  if ((endPos >= 20 && SignatureAt(*source_, endPos - 20, kZip64LocatorSignature)) ||
-      total == 0xFFFF || size32 == 0xFFFFFFFFu || offset32 == 0xFFFFFFFFu) {
+  // Saturated fields mean the real values live only in the ZIP64 end record.
+  if (total == 0xFFFF || size32 == 0xFFFFFFFFu || offset32 == 0xFFFFFFFFu) {
     error_ = "ZIP64 archives are not supported";
     return ZIP_BADARCHIVE;
   }
-  if (size32 > endPos) {
+  // An archive with some ZIP64 entries has a ZIP64 end record and locator before this record;
+  // the directory then ends where they begin.
+  uint64_t cdEnd = endPos;
+  if (endPos >= 20 && SignatureAt(*source_, endPos - 20, kZip64LocatorSignature)) {
+    cdEnd = endPos - 20;
+    if (cdEnd >= kZip64EndSize && SignatureAt(*source_, cdEnd - kZip64EndSize, kZip64EndSignature))
+      cdEnd -= kZip64EndSize;
+  }
+  if (size32 > cdEnd) {
     error_ = "central directory larger than the archive";
     return ZIP_BADARCHIVE;
   }
@@ -114,10 +124,10 @@ int ZIPARCHIVE::ReadEndRecord(uint64_t* cdStart, uint64_t* cdSize, uint32_t* cou
   *cdSize = size32;
   // The directory lies right before the end record; when the record places it elsewhere, the
   // difference is data in front of the archive (a program stub), and all offsets move by it.
-  uint64_t real = endPos - size32;
+  uint64_t real = cdEnd - size32;
   if (total == 0 || SignatureAt(*source_, real, kCentralSignature)) {
     *cdStart = real;
-  } else if ((uint64_t)offset32 + size32 <= endPos && SignatureAt(*source_, offset32, kCentralSignature)) {
+  } else if ((uint64_t)offset32 + size32 <= cdEnd && SignatureAt(*source_, offset32, kCentralSignature)) {
     *cdStart = offset32;
   } else {
     error_ = "central directory not found";
@@ -239,20 +249,50 @@ int ZIPARCHIVE::LocateData(size_t index, uint64_t* dataOffset) {
     return ZIP_BADDATA;
   }
   uint16_t flags = U16(h + 6), method = U16(h + 8);
+  uint16_t nameLen = U16(h + 26), extraLen = U16(h + 28);
   bool disagrees = method != e.method || (flags & 1) != (e.flags & 1);
-  // Without a data descriptor the local header carries the sizes and the CRC itself.
-  if (!(flags & 8))
-    disagrees = disagrees || U32(h + 14) != e.crc || U32(h + 18) != e.compressedSize ||
-                U32(h + 22) != e.uncompressedSize;
+  // Without a data descriptor the local header carries the sizes and the CRC itself; sizes of
+  // 0xFFFFFFFF are in its ZIP64 field (Info-ZIP zip writes them so for data read from a pipe).
+  if (!(flags & 8)) {
+    uint64_t csize = U32(h + 18), usize = U32(h + 22);
+    if ((csize == 0xFFFFFFFFu || usize == 0xFFFFFFFFu) &&
+        !LocalZip64Sizes(e.localOffset + kLocalSize + nameLen, extraLen, &usize, &csize))
+      disagrees = true;
+    disagrees = disagrees || U32(h + 14) != e.crc || csize != e.compressedSize ||
+                usize != e.uncompressedSize;
+  }
   if (disagrees) {
     error_ = "local header disagrees with the central directory";
     return ZIP_BADDATA;
   }
-  uint64_t data = e.localOffset + kLocalSize + U16(h + 26) + U16(h + 28);
+  uint64_t data = e.localOffset + kLocalSize + nameLen + extraLen;
   if (data + e.compressedSize > e.limit) {
     error_ = "entry data overlaps the next entry or leaves the archive";
     return ZIP_BADDATA;
   }
   *dataOffset = data;
   return ZIP_OK;
+}
+
+bool ZIPARCHIVE::LocalZip64Sizes(uint64_t extraOffset, uint16_t extraLength, uint64_t* usize,
+                                 uint64_t* csize) {
+  std::vector<uint8_t> x(extraLength);
+  if (source_->ReadAt(extraOffset, x.data(), extraLength) != extraLength) return false;
+  for (size_t p = 0; p + 4 <= x.size();) {
+    uint16_t id = U16(&x[p]), len = U16(&x[p + 2]);
+    if (p + 4 + len > x.size()) return false;
+    if (id == 0x0001) {
+      // Only the saturated fields are present, uncompressed size first.
+      size_t q = p + 4, end = q + len;
+      for (uint64_t* field : {usize, csize}) {
+        if (*field != 0xFFFFFFFFu) continue;
+        if (q + 8 > end) return false;
+        *field = (uint64_t)U32(&x[q]) | (uint64_t)U32(&x[q + 4]) << 32;
+        q += 8;
+      }
+      return true;
+    }
+    p += 4 + (size_t)len;
+  }
+  return false;
 }

@@ -63,6 +63,8 @@ class ZIPARCHIVE {
   int Read();
   int ReadEndRecord(uint64_t* cdStart, uint64_t* cdSize, uint32_t* count);
   void FixLimits(uint64_t cdStart);
+  // Sizes from the ZIP64 field of a local header's extra data; false when it is missing.
+  bool LocalZip64Sizes(uint64_t extraOffset, uint16_t extraLength, uint64_t* usize, uint64_t* csize);
   std::unique_ptr<ZIPSOURCE> owned_;
   ZIPSOURCE* source_ = nullptr;
   std::string path_;

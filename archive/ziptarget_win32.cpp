@@ -108,6 +108,7 @@ bool ZIPWIN32TARGET::CloseOutput(uint16_t dosDate, uint16_t dosTime, unsigned at
 }
 
 void ZIPWIN32TARGET::Message(bool error, const char* text) {
+  if (!error && !printListing) return;
   FILE* f = error ? stderr : stdout;
   fputs(text, f);
   fputc('\n', f);

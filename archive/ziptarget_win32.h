@@ -22,6 +22,9 @@ class ZIPWIN32TARGET : public ZIPTARGET {
   // directory's root (empty) for a relative path.
   static std::string VolumeRoot(const std::string& path);
 
+  // False keeps listing lines off the standard output (errors are always written and logged).
+  bool printListing = true;
+
  private:
   HANDLE file_ = INVALID_HANDLE_VALUE;
   std::string path_;

@@ -141,6 +141,21 @@ TEST(ZipArchive, EndRecordCommentStubAndEmpty) {
       EXPECT_EQ(t.files["out/a.txt"].data, "first");
       EXPECT_EQ(t.files["out/b.txt"].data, SampleText(5000));
     }
+  // ZIP64 end record and locator in front of the end record (some entries use ZIP64).
+  for (bool withStub : {false, true}) {
+    ZIPBUILDER b;
+    b.Add("a.txt", "first", 0);
+    if (withStub) b.prefix = RandomBytes(999);
+    std::string bytes = b.Build();
+    std::string zip64End = std::string("PK\x06\x06", 4) + std::string(52, '\0');
+    std::string locator = std::string("PK\x06\x07", 4) + std::string(16, '\0');
+    bytes.insert(bytes.size() - 22, zip64End + locator);
+    MEMARCHIVE a(bytes);
+    ASSERT_EQ(a.openResult, ZIP_OK) << a.archive.Error();
+    ZIPMEMORYTARGET t;
+    EXPECT_EQ(ExtractTo(a, "*", t), ZIP_OK) << t.AllMessages();
+    EXPECT_EQ(t.files["out/a.txt"].data, "first");
+  }
   MEMARCHIVE empty(ZIPBUILDER().Build());
   EXPECT_EQ(empty.openResult, ZIP_OK);
   EXPECT_EQ(empty.archive.Count(), 0u);
@@ -156,8 +171,8 @@ TEST(ZipArchive, RefusedArchives) {
   ZIPBUILDER multi = good;
   multi.diskNumber = 1;
   std::string zip64 = bytes;
-  // A ZIP64 end locator right before the end record.
-  zip64.insert(zip64.size() - 22, std::string("PK\x06\x07", 4) + std::string(16, '\0'));
+  // The directory's offset only in a ZIP64 end record.
+  zip64.replace(zip64.size() - 22 + 16, 4, "\xff\xff\xff\xff");
 
   struct Case {
     const char* what;

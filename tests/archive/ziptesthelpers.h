@@ -53,3 +53,10 @@ inline std::string RandomBytes(size_t size, unsigned seed = 7) {
   }
   return s;
 }
+
+// Content of every entry of fixtures/legacy.zip: text, noise (enough to fill the shrink
+// table), long runs and runs of the reduce escape byte.
+inline std::string LegacyFixtureContent() {
+  return SampleText(40000, 11) + RandomBytes(6000, 12) + std::string(5000, 'A') +
+         std::string(700, (char)144) + SampleText(3000, 13);
+}

@@ -1,0 +1,363 @@
+// The Windows side of extraction: the Win32 target (attributes, MS-DOS times, replacing files,
+// volumes) and UNZIPPER (listing, protected and ask lists, ancestors, failures). Runs under Wine.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "archive/unzipper.h"
+#include "archive/zipreader.h"
+#include "archive/zipresult.h"
+#include "archive/ziptarget_win32.h"
+#include "frame/oxlan.h"
+#include "frame/oxlanapp.h"
+#include "tests/archive/zipbuilder.h"
+#include "tests/archive/ziptesthelpers.h"
+
+namespace {
+
+std::string WinPath(std::string unixPath) {
+  for (char& c : unixPath)
+    if (c == '/') c = '\\';
+  return "Z:" + unixPath;
+}
+
+void RemoveTree(const std::string& dir) {
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      std::string name = fd.cFileName;
+      if (name == "." || name == "..") continue;
+      std::string path = dir + "\\" + name;
+      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(path);
+      else DeleteFileA(path.c_str());
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+  }
+  RemoveDirectoryA(dir.c_str());
+}
+
+// A fresh folder below the test's working directory.
+std::string Fresh(const std::string& name) {
+  char cwd[MAX_PATH];
+  GetCurrentDirectoryA(sizeof cwd, cwd);
+  std::string dir = std::string(cwd) + "\\unz_" + name;
+  RemoveTree(dir);
+  CreateDirectoryA(dir.c_str(), nullptr);
+  return dir;
+}
+
+std::string Read(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void Write(const std::string& path, const std::string& data, DWORD attributes = FILE_ATTRIBUTE_NORMAL) {
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  std::ofstream(path, std::ios::binary) << data;
+  SetFileAttributesA(path.c_str(), attributes);
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+int Reader(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(&a[0]);
+  return ZipReaderMain((int)argv.size(), argv.data());
+}
+
+TEST(ZipWin32Target, AttributesTimesAndReplacingFiles) {
+  std::string dir = Fresh("attributes");
+  ZIPBUILDER b;
+  ZIPBUILDENTRY& locked = b.Add("locked.txt", "new content", 8);
+  locked.externalAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  locked.dosDate = (uint16_t)((2003 - 1980) << 9 | 7 << 5 | 14);
+  locked.dosTime = (uint16_t)(9 << 11 | 30 << 5 | 20 / 2);
+  b.Add("readonly.txt", "ro", 0).externalAttributes = FILE_ATTRIBUTE_READONLY;
+  b.Add("docs/read me.txt", "spaces", 8);
+  std::string zip = dir + "\\a.zip";
+  ASSERT_TRUE(b.Save(zip));
+  std::string out = dir + "\\out";
+  CreateDirectoryA(out.c_str(), nullptr);
+  // An older read-only, hidden copy is replaced all the same.
+  Write(out + "\\locked.txt", "old", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+  ASSERT_EQ(Reader({"unzip", "-qq", zip, "*", "-d", out}), ZIP_OK);
+
+  EXPECT_EQ(Read(out + "\\locked.txt"), "new content");
+  EXPECT_EQ(GetFileAttributesA((out + "\\locked.txt").c_str()),
+            (DWORD)(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE));
+  EXPECT_EQ(GetFileAttributesA((out + "\\readonly.txt").c_str()), (DWORD)FILE_ATTRIBUTE_ARCHIVE);
+  // Wine's drives are NTFS: the space stays.
+  EXPECT_EQ(Read(out + "\\docs\\read me.txt"), "spaces");
+
+  FILETIME local, expected, actual;
+  ASSERT_TRUE(DosDateTimeToFileTime(locked.dosDate, locked.dosTime, &local));
+  ASSERT_TRUE(LocalFileTimeToFileTime(&local, &expected));
+  HANDLE h = CreateFileA((out + "\\locked.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  GetFileTime(h, nullptr, nullptr, &actual);
+  CloseHandle(h);
+  EXPECT_EQ(CompareFileTime(&actual, &expected), 0);
+}
+
+TEST(ZipWin32Target, VolumesAndTraversal) {
+  struct {
+    const char* path;
+    const char* root;
+  } roots[] = {{"C:\\Program Files\\X", "C:\\"}, {"d:", "d:\\"}, {"\\\\srv\\share\\dir\\x", "\\\\srv\\share\\"},
+               {"\\\\srv", "\\\\srv\\"}, {"relative\\dir", ""}};
+  for (const auto& r : roots) EXPECT_EQ(ZIPWIN32TARGET::VolumeRoot(r.path), r.root) << r.path;
+  ZIPWIN32TARGET target;
+  EXPECT_EQ(target.FileSystemName("C:\\windows"), "NTFS");
+
+  std::string dir = Fresh("traversal");
+  ZIPBUILDER b;
+  b.Add("../escaped.txt", "x", 0);
+  b.Add("..\\escaped2.txt", "x", 0);
+  b.Add("C:\\escaped3.txt", "x", 0);
+  b.Add((dir + "\\escaped4.txt").c_str(), "x", 0);
+  b.Add("inside.txt", "ok", 0);
+  std::string zip = dir + "\\t.zip";
+  ASSERT_TRUE(b.Save(zip));
+  std::string out = dir + "\\out";
+  EXPECT_EQ(Reader({"unzip", "-qq", zip, "*", "-d", out}), ZIP_REFUSED);
+  EXPECT_EQ(Read(out + "\\inside.txt"), "ok");
+  for (const char* name : {"\\escaped.txt", "\\escaped2.txt", "\\escaped4.txt"}) EXPECT_FALSE(Exists(dir + name)) << name;
+  EXPECT_FALSE(Exists("C:\\escaped3.txt"));
+}
+
+TEST(ZipWin32Target, ArchiveNameFallbackAndMissing) {
+  std::string dir = Fresh("fallback");
+  ZIPBUILDER b;
+  b.Add("f.txt", "f", 0);
+  ASSERT_TRUE(b.Save(dir + "\\payload.zip"));
+  EXPECT_EQ(Reader({"unzip", "-qq", dir + "\\payload", "f.txt", "-d", dir + "\\out"}), ZIP_OK);
+  EXPECT_EQ(Read(dir + "\\out\\f.txt"), "f");
+  EXPECT_EQ(Reader({"unzip", "-v", dir + "\\nothing"}), ZIP_NOTFOUND);
+}
+
+// Answers every message box of this process, recording caption and text.
+class BOXANSWERER {
+ public:
+  explicit BOXANSWERER(int answer) : answer_(answer), thread_([this] { Loop(); }) {}
+  ~BOXANSWERER() {
+    stop_ = true;
+    thread_.join();
+  }
+  void SetAnswer(int answer) { answer_ = answer; }
+  std::vector<std::string> Take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::string> seen;
+    seen.swap(seen_);
+    return seen;
+  }
+
+ private:
+  void Loop() {
+    while (!stop_) {
+      HWND box = FindWindowA("#32770", nullptr);
+      DWORD pid = 0;
+      if (box) GetWindowThreadProcessId(box, &pid);
+      if (box && pid == GetCurrentProcessId() && IsWindowVisible(box)) {
+        char caption[256] = "", text[1024] = "";
+        GetWindowTextA(box, caption, sizeof caption);
+        GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          seen_.push_back(std::string(caption) + "|" + text);
+        }
+        PostMessageA(box, WM_COMMAND, (WPARAM)answer_.load(), 0);
+        Sleep(300);
+      }
+      Sleep(20);
+    }
+  }
+  std::atomic<int> answer_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::vector<std::string> seen_;
+  std::thread thread_;
+};
+
+class Unzipper : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!gResourceModule || gResourceModule == gInstance)
+      gResourceModule = LoadLibraryExA(WinPath(OXLAN_BIN_DIR "/setupenglish.dll").c_str(), nullptr,
+                                       LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(gResourceModule, nullptr);
+  }
+  void SetUp() override { dir = Fresh(testing::UnitTest::GetInstance()->current_test_info()->name()); }
+  std::string Archive(const ZIPBUILDER& b) {
+    std::string zip = dir + "\\payload.fil";
+    EXPECT_TRUE(b.Save(zip));
+    return zip;
+  }
+  std::string dir;
+};
+
+TEST_F(Unzipper, ListingFirstNextTotal) {
+  ZIPBUILDER b;
+  b.Add("a/", "", 0);
+  b.Add("a\\b.txt", "0123456789", 8);  // stored with a backslash
+  for (int i = 0; i < 400; i++) b.Add("many/" + std::to_string(i), "xy", 0);
+  UNZIPPER u(Archive(b).c_str(), "", "");
+  EXPECT_EQ(u.Total(), 10 + 800);
+  char name[260];
+  EXPECT_EQ(u.First(name), 0);
+  EXPECT_STREQ(name, "a/");
+  EXPECT_EQ(u.Next(name), 10);
+  EXPECT_STREQ(name, "a/b.txt");
+  int count = 0;
+  while (u.Next(name), name[0]) count++;
+  EXPECT_EQ(count, 400);
+  EXPECT_EQ(u.Next(name), 0);
+  EXPECT_STREQ(name, "");
+  EXPECT_EQ(u.First(name), 0);  // rewinds
+  EXPECT_STREQ(name, "a/");
+
+  ZIPBUILDER dirsOnly;
+  dirsOnly.Add("x/", "", 0);
+  dirsOnly.Add("x/y/", "", 0);
+  UNZIPPER d(Archive(dirsOnly).c_str(), "", "");
+  EXPECT_EQ(d.Total(), 0);
+  int proceeded = -1;
+  EXPECT_TRUE(d.Extract("x/y/", (dir + "\\out").c_str(), &proceeded));
+  EXPECT_EQ(proceeded, 1);
+  EXPECT_TRUE(Exists(dir + "\\out\\x\\y"));
+}
+
+TEST_F(Unzipper, MissingArchiveAssertsAndListsNothing) {
+  int before = gAssertFailures;
+  UNZIPPER u((dir + "\\none.fil").c_str(), "", "");
+  EXPECT_EQ(gAssertFailures, before + 1);
+  EXPECT_STREQ(gLastAssertion, "error==FALSE");
+  EXPECT_EQ(u.Total(), 0);
+  char name[260] = "x";
+  EXPECT_EQ(u.First(name), 0);
+  EXPECT_STREQ(name, "");
+  int proceeded = -1;
+  EXPECT_FALSE(u.Extract("a.txt", dir.c_str(), &proceeded));
+  EXPECT_EQ(proceeded, 1);
+}
+
+TEST_F(Unzipper, CreatesAncestorsAndReportsFailures) {
+  ZIPBUILDER b;
+  b.Add("a/b.txt", "deep", 8);
+  ZIPBUILDENTRY& bad = b.Add("bad.txt", SampleText(5000), 8);
+  bad.overrideCrc = true;
+  bad.crc = 1;
+  b.Add("../up.txt", "x", 0);
+  UNZIPPER u(Archive(b).c_str(), "", "");
+  std::string dest = dir + "\\X\\Y\\Z";
+  int proceeded = -1;
+  EXPECT_TRUE(u.Extract("a/b.txt", dest.c_str(), &proceeded));
+  EXPECT_EQ(proceeded, 1);
+  EXPECT_EQ(Read(dest + "\\a\\b.txt"), "deep");
+  proceeded = -1;
+  EXPECT_FALSE(u.Extract("bad.txt", dest.c_str(), &proceeded));
+  EXPECT_EQ(proceeded, 1);
+  EXPECT_FALSE(u.Extract("../up.txt", dest.c_str(), nullptr));
+  EXPECT_FALSE(Exists(dir + "\\X\\Y\\up.txt"));
+  EXPECT_FALSE(u.Extract("no such entry", dest.c_str(), nullptr));
+  // Repeated extraction of the same entry (the copy step retries) works.
+  EXPECT_TRUE(u.Extract("a/b.txt", dest.c_str(), nullptr));
+}
+
+TEST_F(Unzipper, ExactNamesAreNotPatterns) {
+  ZIPBUILDER b;
+  b.Add("data1.txt", "one", 0);
+  b.Add("data[1].txt", "bracket", 0);
+  UNZIPPER u(Archive(b).c_str(), "", "");
+  std::string out = dir + "\\out";
+  EXPECT_TRUE(u.Extract("data[1].txt", out.c_str(), nullptr));
+  EXPECT_EQ(Read(out + "\\data[1].txt"), "bracket");
+  EXPECT_FALSE(Exists(out + "\\data1.txt"));
+}
+
+TEST_F(Unzipper, ProtectedFilesStayWhenTheyExist) {
+  ZIPBUILDER b;
+  for (const char* n : {"KIV.INI", "kiv6.ini", "sub/file.txt", "other.txt"}) b.Add(n, std::string("archive ") + n, 0);
+  UNZIPPER u(Archive(b).c_str(), "", "kiv*.ini;never overwrite|sub\\file.txt");
+  std::string out = dir + "\\out";
+  const char* names[] = {"KIV.INI", "kiv6.ini", "sub/file.txt", "other.txt"};
+  // Nothing exists yet: everything is extracted.
+  for (const char* n : names) {
+    int proceeded = -1;
+    EXPECT_TRUE(u.Extract(n, out.c_str(), &proceeded)) << n;
+    EXPECT_EQ(proceeded, 1) << n;
+  }
+  EXPECT_EQ(Read(out + "\\kiv6.ini"), "archive kiv6.ini");
+  for (const char* n : {"\\KIV.INI", "\\kiv6.ini", "\\sub\\file.txt", "\\other.txt"}) Write(out + n, "user's");
+  for (const char* n : names) {
+    int proceeded = -1;
+    EXPECT_TRUE(u.Extract(n, (out + "\\").c_str(), &proceeded)) << n;
+    EXPECT_EQ(proceeded, std::string(n) == "other.txt" ? 1 : 0) << n;
+  }
+  EXPECT_EQ(Read(out + "\\KIV.INI"), "user's");
+  EXPECT_EQ(Read(out + "\\kiv6.ini"), "user's");
+  EXPECT_EQ(Read(out + "\\sub\\file.txt"), "user's");
+  EXPECT_EQ(Read(out + "\\other.txt"), "archive other.txt");
+}
+
+TEST_F(Unzipper, AskListQuestions) {
+  ZIPBUILDER b;
+  for (const char* n : {"standard.cfg", "plain.cfg", "x.ini", "fresh.cfg"}) b.Add(n, std::string("archive ") + n, 0);
+  UNZIPPER u(Archive(b).c_str(), "standard.cfg;the standard configuration|plain.cfg|*.ini|fresh.cfg", "");
+  std::string out = dir + "\\out";
+  CreateDirectoryA(out.c_str(), nullptr);
+  for (const char* n : {"\\standard.cfg", "\\plain.cfg", "\\x.ini"}) Write(out + n, "user's");
+  BOXANSWERER answerer(IDNO);
+
+  int proceeded = -1;
+  EXPECT_TRUE(u.Extract("standard.cfg", out.c_str(), &proceeded));
+  EXPECT_EQ(proceeded, 0);
+  EXPECT_EQ(Read(out + "\\standard.cfg"), "user's");
+  std::vector<std::string> seen = answerer.Take();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].substr(0, seen[0].find('|')), "Replace file?");
+  EXPECT_NE(seen[0].find("The file the standard configuration already exists"), std::string::npos) << seen[0];
+
+  answerer.SetAnswer(IDYES);
+  EXPECT_TRUE(u.Extract("plain.cfg", out.c_str(), &proceeded));
+  EXPECT_EQ(proceeded, 1);
+  EXPECT_EQ(Read(out + "\\plain.cfg"), "archive plain.cfg");
+  seen = answerer.Take();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_NE(seen[0].find("The file plain.cfg already exists"), std::string::npos) << seen[0];
+
+  // A wildcard in the ask list never matches; an entry whose file is missing is not asked.
+  EXPECT_TRUE(u.Extract("x.ini", out.c_str(), &proceeded));
+  EXPECT_EQ(Read(out + "\\x.ini"), "archive x.ini");
+  EXPECT_TRUE(u.Extract("fresh.cfg", out.c_str(), &proceeded));
+  EXPECT_EQ(proceeded, 1);
+  EXPECT_TRUE(answerer.Take().empty());
+}
+
+TEST_F(Unzipper, EveryEntryOneByOne) {
+  const int n = 3000;
+  ZIPBUILDER b;
+  for (int i = 0; i < n; i++) b.Add("d" + std::to_string(i % 10) + "/f" + std::to_string(i) + ".txt", SampleText(200, (unsigned)i), 8);
+  UNZIPPER u(Archive(b).c_str(), "", "");
+  EXPECT_EQ(u.Total(), n * 200);
+  std::string out = dir + "\\out";
+  char name[260];
+  int done = 0;
+  for (u.First(name); name[0]; u.Next(name)) done += u.Extract(name, out.c_str(), nullptr) ? 1 : 0;
+  EXPECT_EQ(done, n);
+  EXPECT_EQ(Read(out + "\\d7\\f2997.txt"), SampleText(200, 2997));
+}
+
+}  // namespace
