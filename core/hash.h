@@ -33,6 +33,7 @@ class HASH {
   bool Load(const STRING& path);
 
   // The value of the first pair named `name`; a missing name is inserted with a null value.
+  // The reference stays valid until that pair is removed or the table is loaded or parsed anew.
   STRING& Get(const char* name);
   STRING& Get(const STRING& name) { return Get(name.Safe()); }
   bool Contains(const char* name);
