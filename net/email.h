@@ -21,6 +21,10 @@ class EMAIL {
   bool SendMail(const STRING& message, char* error, int errorSize, int timeout);
   // SendMail of CreateMailString with a 15 s reply time-out.
   bool Send(char* error, int errorSize = 256);
+  // Lets the user review, edit and send the mail in dialog `templateId`; returns Sent.
+  bool MailDialog(int templateId, const char* title);
+  // The Send button's action in MailDialog; `userData` is the EMAIL.
+  static int OnSendPressed(INT_PTR userData, int value, HWND dialog, STRING& text);
 
   // The Date header value of `local` with the zone taken from `tz` and its GetTimeZoneInformation
   // result, e.g. "Tue, 04 Jun 2024 14:05:09 +0200".
