@@ -2,7 +2,6 @@
 #include "frame/oxlan.h"
 
 #include <windows.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -27,10 +26,9 @@ MUTEXSEM* gLogLock = nullptr;
 double gLogBaseTime = 0;
 
 double Seconds() {
-  LARGE_INTEGER c, f;
-  QueryPerformanceCounter(&c);
-  QueryPerformanceFrequency(&f);
-  return (double)c.QuadPart / (double)f.QuadPart;
+  int64_t c = 0, f = 1;
+  OSYS::GetPerfCounter(&c, &f);
+  return f ? (double)c / (double)f : 0.0;
 }
 
 bool StartsWithI(const char* text, const char* prefix) {
@@ -39,6 +37,7 @@ bool StartsWithI(const char* text, const char* prefix) {
 
 void CloseLog() {
   if (gLogHandle) {
+    // The process's standard error stays open: a later /LOGIT:STDERR must still reach it.
     if (gLogHandle != GetStdHandle(STD_ERROR_HANDLE) || gLogConsole) CloseHandle(gLogHandle);
     gLogHandle = nullptr;
   }
@@ -68,14 +67,13 @@ void OpenLog(const char* argument) {
   STRING target = colon && colon[1] ? STRING(colon + 1) : DefaultTarget();
   if (gLogitActive) CloseLog();
   if (target == "UNIQUE") {
-    LARGE_INTEGER c, f;
-    QueryPerformanceCounter(&c);
-    QueryPerformanceFrequency(&f);
-    unsigned ms = (unsigned)((double)c.QuadPart / (double)f.QuadPart * 1000.0) % 1000;
+    unsigned ms = (unsigned)(Seconds() * 1000.0) % 1000;
     target.Format("LOGIT_%lu_%d_%X.log", (unsigned long)time(nullptr), (int)ms,
                   (unsigned)GetCurrentProcessId());
   }
-  lstrcpynA(gLogFileName, target.Buffer, sizeof gLogFileName);
+  // A name cut to the buffer would write to another file than the one asked for.
+  if (target.StrLen >= (int)sizeof gLogFileName) return;
+  lstrcpynA(gLogFileName, target.Safe(), sizeof gLogFileName);
   gLogHard = StartsWithI(argument, "/LOGITHARD");
   gLogKeep = StartsWithI(argument, "/LOGITKEEP");
   HANDLE h = nullptr;
@@ -107,19 +105,15 @@ void OpenLog(const char* argument) {
   snprintf(date, sizeof date, "%04d-%02d-%02d", st.wYear, st.wMonth, st.wDay);
   snprintf(clock, sizeof clock, "%02d:%02d:%02d", st.wHour, st.wMinute, st.wSecond);
   Logit("Logging starts at %s %s\n", date, clock);
-  STRING self = OSYS::GetModuleName();
-  struct _stati64 info;
-  long long size = 0;
-  char modified[32] = "";
-  if (self.Buffer && _stati64(self.Buffer, &info) == 0) {
-    size = info.st_size;
-    time_t t = (time_t)info.st_mtime;
-    struct tm* lt = localtime(&t);
-    if (lt)
-      snprintf(modified, sizeof modified, "%04d-%02d-%02d  %02d:%02d:%02d", lt->tm_year + 1900,
-               lt->tm_mon + 1, lt->tm_mday, lt->tm_hour, lt->tm_min, lt->tm_sec);
-  }
-  Logit("Running as %s (%lu bytes, %s)\n", self.Safe(), (unsigned long)size, modified);
+  FILENAME self = OSYS::GetModuleName();
+  int64_t size = self.GetSize();
+  __time64_t modified = (__time64_t)self.GetModTime();
+  char when[32] = "";
+  struct tm* lt = modified ? _localtime64(&modified) : nullptr;
+  if (lt)
+    snprintf(when, sizeof when, "%04d-%02d-%02d  %02d:%02d:%02d", lt->tm_year + 1900,
+             lt->tm_mon + 1, lt->tm_mday, lt->tm_hour, lt->tm_min, lt->tm_sec);
+  Logit("Running as %s (%lu bytes, %s)\n", self.Safe(), (unsigned long)(size < 0 ? 0 : size), when);
   if (gLogHard) OXLANAPP::InstallCrashHandler(2);
 }
 }  // namespace
@@ -136,7 +130,13 @@ int LogitV(unsigned level, bool filtered, const char* format, va_list args) {
   if (inRecord) return 0;
   inRecord = true;
   double t = Seconds();
-  if (!gLogLock) gLogLock = new MUTEXSEM(false, nullptr);
+  if (!gLogLock) {
+    // Two threads writing the very first record at once must end up with one lock.
+    MUTEXSEM* fresh = new MUTEXSEM(false, nullptr);
+    if (InterlockedCompareExchangePointer(reinterpret_cast<void* volatile*>(&gLogLock), fresh,
+                                          nullptr) != nullptr)
+      delete fresh;
+  }
   if (gLogBaseTime == 0) gLogBaseTime = t;
   t -= gLogBaseTime;
   if (!gLogitActive && !gLogitDebugOutput) {
@@ -144,7 +144,7 @@ int LogitV(unsigned level, bool filtered, const char* format, va_list args) {
     return 0;
   }
   MUTEXSEM* lock = gLogLock;
-  bool ok = lock->Obtain(-1);
+  bool ok = lock && lock->Obtain(-1);
   ASSERT(ok);
   char logitbuf[8192];
   int howmany = snprintf(logitbuf, sizeof logitbuf, "[%07.3lf:%04x] ", t,
@@ -159,8 +159,11 @@ int LogitV(unsigned level, bool filtered, const char* format, va_list args) {
     lstrcpynA(logitbuf + howmany, format, room);
   }
   if (n < 0) n = 0;
-  if (n > room - 1) n = room - 1;
+  bool cut = n > room - 1;
+  if (cut) n = room - 1;
   howmany += n;
+  // A cut record still ends its line, so that the next record starts on a line of its own.
+  if (cut && logitbuf[howmany - 1] != '\n') logitbuf[howmany++] = '\n';
   if (howmany > 0 && logitbuf[howmany - 1] == '\n') {
     logitbuf[howmany - 1] = '\r';
     logitbuf[howmany++] = '\n';
@@ -197,9 +200,9 @@ int LogitAt(unsigned level, const char* format, ...) {
 
 bool LogitOption(const char* argument) {
   if (!argument || !*argument) return false;
-  char arg[300];
-  lstrcpynA(arg, argument, sizeof arg);
-  if (arg[0] == '-') arg[0] = '/';
+  STRING copy(argument);
+  if (copy.Buffer[0] == '-') copy.Buffer[0] = '/';
+  const char* arg = copy.Buffer;
   if (_stricmp(arg, "/LOGIT") == 0 || StartsWithI(arg, "/LOGIT:") ||
       _stricmp(arg, "/LOGITKEEP") == 0 || StartsWithI(arg, "/LOGITKEEP:") ||
       _stricmp(arg, "/LOGITHARD") == 0 || StartsWithI(arg, "/LOGITHARD:")) {
