@@ -68,29 +68,31 @@ std::string Caption(HWND window) {
   return buf;
 }
 
+struct SEARCH {
+  std::string caption;
+  int id;
+  HWND found;
+};
+
+BOOL CALLBACK Match(HWND w, LPARAM p) {
+  SEARCH* s = reinterpret_cast<SEARCH*>(p);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  char cls[32] = "";
+  GetClassNameA(w, cls, sizeof cls);
+  if (pid == GetCurrentProcessId() && IsWindowVisible(w) && !strcmp(cls, "#32770") &&
+      Caption(w) == s->caption && GetDlgItem(w, s->id)) {
+    s->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 // A top-level dialog of this process with `caption` that has the control `id`.
 HWND Find(const std::string& caption, int id, int timeoutMs = 10000) {
-  struct SEARCH {
-    std::string caption;
-    int id;
-    HWND found;
-  } search = {caption, id, nullptr};
+  SEARCH search = {caption, id, nullptr};
   for (int waited = 0; waited < timeoutMs && !search.found; waited += 20) {
-    EnumWindows(
-        [](HWND w, LPARAM p) -> BOOL {
-          SEARCH* s = reinterpret_cast<SEARCH*>(p);
-          DWORD pid = 0;
-          GetWindowThreadProcessId(w, &pid);
-          char cls[32] = "";
-          GetClassNameA(w, cls, sizeof cls);
-          if (pid == GetCurrentProcessId() && IsWindowVisible(w) && !strcmp(cls, "#32770") &&
-              Caption(w) == s->caption && GetDlgItem(w, s->id)) {
-            s->found = w;
-            return FALSE;
-          }
-          return TRUE;
-        },
-        (LPARAM)&search);
+    EnumWindows(Match, (LPARAM)&search);
     if (!search.found) Sleep(20);
   }
   return search.found;
