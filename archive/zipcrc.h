@@ -1,5 +1,5 @@
 // CRC-32 of the ZIP format (polynomial 0xEDB88320, reflected, inverted before and after),
-// computed eight bytes at a time so that checking never limits extraction speed.
+// computed sixteen bytes at a time so that checking never limits extraction speed.
 #pragma once
 
 #include <cstddef>

@@ -1,47 +1,40 @@
-// Method 8 through zlib's raw inflate (32 KiB window, no zlib or gzip wrapper).
+// Method 8 through zlib's raw inflate. The call-back form decodes into our own 32 KiB window
+// and hands each filled window straight on, which saves the copy that inflate() makes.
 #include <zlib.h>
+
+#include <new>
 
 #include "archive/zipmethods.h"
 
-int ZipInflate(ZIPINPUT& input, ZIPOUTPUT& output) {
-  z_stream z{};
-  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return ZIP_NOMEMORY;
-  int result = ZIP_OK;
-  int zr = Z_OK;
+namespace {
+
+unsigned Pull(void* context, z_const unsigned char** data) {
   const uint8_t* block = nullptr;
-  while (zr != Z_STREAM_END) {
-    if (z.avail_in == 0) {
-      size_t n = input.Next(&block);
-      if (n == 0) {
-        result = ZIP_BADDATA;  // the data ends before the last block
-        break;
-      }
-      z.next_in = const_cast<Bytef*>(block);
-      z.avail_in = (uInt)n;
-    }
-    size_t room;
-    uint8_t* out = output.Space(&room);
-    if (!out) {
-      result = output.WriteFailed() ? ZIP_WRITEFAILED : ZIP_BADDATA;
-      break;
-    }
-    z.next_out = out;
-    z.avail_out = (uInt)room;
-    zr = inflate(&z, Z_NO_FLUSH);
-    if (!output.Commit(room - z.avail_out)) {
-      result = ZIP_BADDATA;  // longer than stated
-      break;
-    }
-    if (zr == Z_MEM_ERROR) {
-      result = ZIP_NOMEMORY;
-      break;
-    }
-    if (zr != Z_OK && zr != Z_STREAM_END && zr != Z_BUF_ERROR) {
-      result = ZIP_BADDATA;
-      break;
-    }
+  size_t n = static_cast<ZIPINPUT*>(context)->Next(&block);
+  *data = const_cast<unsigned char*>(block);
+  return (unsigned)n;
+}
+
+int Push(void* context, unsigned char* data, unsigned length) {
+  return static_cast<ZIPOUTPUT*>(context)->Write(data, length) ? 0 : 1;
+}
+
+}  // namespace
+
+int ZipInflate(ZIPINPUT& input, ZIPOUTPUT& output) {
+  unsigned char* window = new (std::nothrow) unsigned char[1u << MAX_WBITS];
+  if (!window) return ZIP_NOMEMORY;
+  z_stream z{};
+  int result = ZIP_OK;
+  if (inflateBackInit(&z, MAX_WBITS, window) != Z_OK) {
+    delete[] window;
+    return ZIP_NOMEMORY;
   }
-  inflateEnd(&z);
-  if (result == ZIP_OK && input.Failed()) result = ZIP_BADDATA;
+  int zr = inflateBack(&z, Pull, &input, Push, &output);
+  if (zr == Z_MEM_ERROR) result = ZIP_NOMEMORY;
+  else if (output.WriteFailed()) result = ZIP_WRITEFAILED;
+  else if (zr != Z_STREAM_END || output.Overflow() || input.Failed()) result = ZIP_BADDATA;
+  inflateBackEnd(&z);
+  delete[] window;
   return result;
 }

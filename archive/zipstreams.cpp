@@ -104,6 +104,17 @@ bool ZIPOUTPUT::Flush() {
 }
 
 bool ZIPOUTPUT::Write(const uint8_t* data, size_t length) {
+  if (pos_ == 0 && length >= 4096) {
+    // Large pieces pass straight on when nothing is buffered: no copy.
+    if (overflow_ || writeFailed_) return false;
+    size_t n = length;
+    if (n > expected_ - count_) n = (size_t)(expected_ - count_);
+    crc_ = ZipCrc32(crc_, data, n);
+    if (n && sink_ && !sink_->Write(data, n)) writeFailed_ = true;
+    count_ += n;
+    if (n < length) overflow_ = true;
+    return !overflow_ && !writeFailed_;
+  }
   while (length) {
     size_t room;
     uint8_t* p = Space(&room);

@@ -24,7 +24,7 @@ bool ZIPMEMORYTARGET::OpenOutput(const std::string& path) {
 }
 
 bool ZIPMEMORYTARGET::Write(const void* data, size_t length) {
-  if (!current_ || failWrites) return false;
+  if (!current_ || failWrites || length > writeLimit - bytesWritten) return false;
   bytesWritten += length;
   size_t keep = current_->data.size() < keepLimit ? keepLimit - current_->data.size() : 0;
   current_->data.append(static_cast<const char*>(data), length < keep ? length : keep);

@@ -2,6 +2,7 @@
 // files with their contents, times and attributes, and the messages, and can pose as FAT.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -26,6 +27,7 @@ class ZIPMEMORYTARGET : public ZIPTARGET {
   std::vector<std::string> messages;
   uint64_t bytesWritten = 0;
   bool failWrites = false;  // simulates a full disk
+  uint64_t writeLimit = UINT64_MAX;  // the disk is full once this many bytes were written
 
   char Separator() const override { return '/'; }
   std::string FileSystemName(const std::string&) override { return fileSystem; }

@@ -2,6 +2,8 @@
 // extraction into a memory target, including the hostile archives.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cstring>
 
 #include "archive/zipcrc.h"
@@ -29,6 +31,12 @@ TEST(ZipCrc, KnownValuesAndChunking) {
     step = step * 3 % 1000 + 1;
   }
   EXPECT_EQ(pieces, whole);
+  // Every length and alignment around the 16- and 64-byte steps of the fast paths.
+  for (size_t offset = 0; offset < 16; offset++)
+    for (size_t length = 0; length < 300; length++)
+      ASSERT_EQ(ZipCrc32(0x1234u, data.data() + offset, length),
+                (uint32_t)crc32(0x1234u, (const Bytef*)data.data() + offset, (uInt)length))
+          << offset << "+" << length;
 }
 
 TEST(ZipMatch, Patterns) {
