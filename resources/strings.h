@@ -21,3 +21,5 @@
 
 // Setup configuration: the suffix of the language-specific keys of setup.cfg (AppName.ger).
 #define IDS_CONFIG_SUFFIX 2980
+// A required key of setup.cfg is missing; "$KEY" is replaced by the key's name.
+#define IDS_CONFIG_MISSING_KEY 2979

@@ -7,6 +7,8 @@
 
 #include "core/stringarray.h"
 #include "frame/oxlan.h"
+#include "os/osys.h"
+#include "resources/strings.h"
 
 HASH gSetupConfig;
 STRING gInstallDir;
@@ -101,4 +103,16 @@ STRING TodayText() {
   STRING today;
   today.Format("%04d-%02d-%02d", st.wYear, st.wMonth, st.wDay);
   return today;
+}
+
+STRING MissingRequiredKey(HASH& table, bool earlierInstallation) {
+  if (!ConfigSet(table, "IniKey")) return STRING("IniKey");
+  if (!earlierInstallation && !ConfigSet(table, "InstallPath")) return STRING("InstallPath");
+  return STRING();
+}
+
+STRING MissingKeyMessage(const STRING& key) {
+  STRING text = OSYS::GetStringFromResource(IDS_CONFIG_MISSING_KEY);
+  text.Replace("$KEY", key.Safe(), true);
+  return text;
 }

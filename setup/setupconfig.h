@@ -37,3 +37,9 @@ void LocalizeConfig(HASH& table, const char* suffix);
 STRING FilterWelcomeWarning(const STRING& warning, const STRING& today);
 // Today's local date as yyyy-mm-dd.
 STRING TodayText();
+
+// The first required key that the configuration lacks, or null when it is complete: IniKey
+// always, InstallPath when no earlier installation was found.
+STRING MissingRequiredKey(HASH& table, bool earlierInstallation);
+// The message that rejects such a configuration before any page (string 2979 with the key).
+STRING MissingKeyMessage(const STRING& key);

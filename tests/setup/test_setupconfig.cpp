@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+
 #include "core/hash.h"
+#include "frame/oxlanapp.h"
 #include "os/registry.h"
 #include "setup/setupconfig.h"
 #include "setup/uninstallrecord.h"
@@ -84,6 +87,39 @@ TEST(WelcomeWarning, ShowOnlyFilter) {
     EXPECT_EQ(Str(FilterWelcomeWarning(STRING(c.warning), STRING(c.today))), c.shown)
         << c.warning << " on " << c.today;
   EXPECT_EQ(Str(TodayText()).size(), 10u);
+}
+
+TEST(ConfigReading, RequiredKeys) {
+  struct Case {
+    const char* file;
+    bool earlier;
+    const char* missing;  // nullptr: complete
+  } cases[] = {
+      {"AppName=A\n", false, "IniKey"},
+      {"IniKey=\nInstallPath=X\n", true, "IniKey"},
+      {"IniKey=K\n", false, "InstallPath"},
+      {"IniKey=K\n", true, nullptr},
+      {"IniKey=K\nInstallPath=*D:\\\\X\n", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    HASH h = Table(c.file);
+    STRING missing = MissingRequiredKey(h, c.earlier);
+    if (c.missing)
+      EXPECT_EQ(Str(missing), c.missing) << c.file;
+    else
+      EXPECT_TRUE(missing.IsNull()) << c.file << " gave " << Str(missing);
+  }
+}
+
+TEST(ConfigReading, MissingKeyMessageNamesTheKey) {
+  HMODULE english = LoadLibraryA("..\\..\\bin\\setupenglish.dll");
+  ASSERT_TRUE(english);
+  HMODULE saved = gResourceModule;
+  gResourceModule = english;
+  std::string text = Str(MissingKeyMessage(STRING("InstallPath")));
+  gResourceModule = saved;
+  FreeLibrary(english);
+  EXPECT_NE(text.find("required key InstallPath."), std::string::npos) << text;
 }
 
 std::string ReadValue(HKEY root, const std::string& key, const char* value) {
