@@ -2,6 +2,7 @@
 // record file, so that tests can check which hook calls happened in which order.
 //   SETUPHOOK_LOG     the record file (default "setuphook.log" in the current directory)
 //   SETUPHOOK_RESULT  what "SetupHook" answers (default 1)
+//   SETUPHOOK_PAGES   when set, reason 0 inserts two pages (steps 21 and 22) into the table
 // Built in variants that lack "NewSetupHook" (HOOKLIB_NO_NEW) or "SetupHook" (HOOKLIB_NO_AUX).
 #include <windows.h>
 
@@ -10,6 +11,8 @@
 #include <type_traits>
 
 #include "hooks/setuphook.h"
+#include "hooks/steptable.h"
+#include "tests/tools/setuppages/setuppages.h"
 
 namespace {
 
@@ -24,6 +27,26 @@ void Record(const char* line) {
   WriteFile(f, line, lstrlenA(line), &written, nullptr);
   CloseHandle(f);
 }
+
+#ifndef HOOKLIB_NO_NEW
+// The inserted pages only report that they ran and go on; their templates are the test's.
+int PageA(SETUPDIALOGBOX*, DATADIALOG*) {
+  Record("Page A\r\n");
+  return STEPNEXT;
+}
+
+int PageB(SETUPDIALOGBOX*, DATADIALOG*) {
+  Record("Page B\r\n");
+  return STEPNEXT;
+}
+
+void InsertPages(STEP* steps) {
+  if (!steps || GetEnvironmentVariableA("SETUPHOOK_PAGES", nullptr, 0) == 0) return;
+  STEP a = {HOOKSTEP_A, 0, 0, PAGE_HOOKA, nullptr, PageA, 0};
+  STEP b = {HOOKSTEP_B, 0, 0, PAGE_HOOKB, nullptr, PageB, 0};
+  SETUP::InsertSteps(steps, a, b, "hooklib", __LINE__, __LINE__);
+}
+#endif
 
 }  // namespace
 
@@ -47,7 +70,10 @@ extern "C" __declspec(dllexport) int WINAPI NewSetupHook(int reason, int value, 
   char line[1200];
   // Reasons 3, 10 and 14 pass a NUL-terminated text as the last argument.
   bool text = reason == 3 || reason == 10 || reason == 14;
-  if (text && p6)
+  if (reason == HOOKSTEPENTER || reason == HOOKSTEPLEAVE)
+    // The step id and the user data or the step's raw result, which do not vary between runs.
+    snprintf(line, sizeof line, "NewSetupHook %d %d %lld\r\n", reason, value, (long long)p6);
+  else if (text && p6)
     snprintf(line, sizeof line, "NewSetupHook %d %d %.1024s\r\n", reason, value,
              reinterpret_cast<const char*>(p6));
   else
@@ -55,6 +81,7 @@ extern "C" __declspec(dllexport) int WINAPI NewSetupHook(int reason, int value, 
              value, (unsigned long long)p3, (unsigned long long)p4, (unsigned long long)p5,
              (unsigned long long)p6);
   Record(line);
+  if (reason == HOOKSTEPS) InsertPages(reinterpret_cast<STEP*>(p6));
   return 1;
 }
 static_assert(std::is_same<decltype(&NewSetupHook), NEWSETUPHOOKPROC>::value,
