@@ -23,3 +23,15 @@
 #define IDS_CONFIG_SUFFIX 2980
 // A required key of setup.cfg is missing; "$KEY" is replaced by the key's name.
 #define IDS_CONFIG_MISSING_KEY 2979
+
+// Wizard frame: its template with the control ids, and the caption of Cancel on the last step.
+#define IDD_SETUPFRAME 10702
+#define IDC_FRAME_HEADING 666
+#define IDC_FRAME_SUBHEADING 667
+#define IDC_FRAME_ICON 916
+#define IDC_FRAME_HEADER 915
+#define IDC_FRAME_PAGEAREA 914
+#define IDC_FRAME_PLACEHOLDER 901
+#define IDC_FRAME_BACK 148
+#define IDC_FRAME_NEXT 149
+#define IDS_WIZARD_CLOSE 3000
