@@ -127,6 +127,12 @@ int DIALOG::RunModal() {
   HWND self = hWnd;
   MSG msg;
   for (;;) {
+    // A dialog destroyed during its run (even by a message that IsDialogMessage dispatched)
+    // can never receive its end message.
+    if (!IsWindow(self)) {
+      Logit("DIALOG::RunModal the dialog %d was destroyed during its run\n", Id);
+      return 0;
+    }
     if (GetMessageA(&msg, nullptr, 0, 0) == -1) return 0;
     if (PreTranslateMessage(&msg)) continue;
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && (GetKeyState(VK_CONTROL) & 0x8000)) {
@@ -138,10 +144,6 @@ int DIALOG::RunModal() {
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
     if (msg.message == WMU_ENDMODAL && msg.hwnd == self) return (int)msg.wParam;
-    if (!IsWindow(self)) {
-      Logit("DIALOG::RunModal the dialog %d was destroyed during its run\n", Id);
-      return 0;
-    }
   }
 }
 

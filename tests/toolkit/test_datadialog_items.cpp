@@ -97,7 +97,7 @@ TEST_F(ItemsTest, APlaceholderBecomesAListBoxThatLastsAcrossRuns) {
   box.AddItem(new DATALIST(IDC_LISTRECT, &variable, &choices));
   box.Put();
   HWND list = GetDlgItem(box.Hwnd(), IDC_LISTRECT);
-  EXPECT_EQ("ListBox", CONTROL(list, -1).GetClassName().Safe());
+  EXPECT_STREQ("ListBox", CONTROL(list, -1).GetClassName().Safe());
   EXPECT_EQ(3, ListCount(list));
   // It takes the placeholder's place in the tab order.
   EXPECT_EQ(before, GetWindow(list, GW_HWNDPREV));

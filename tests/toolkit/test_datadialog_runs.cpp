@@ -123,11 +123,13 @@ TEST_F(RunsTest, TheDisableRuleFollowsWhatTheUserTypes) {
                              "settext 202 \"D:\\Data\"; dump; click 1");
   EXPECT_EQ(0, run.PilotExit) << run.Report;
   EXPECT_EQ(IDOK, run.Result);
-  size_t empty = run.Report.find("[1] Button \"OK\" disabled");
-  EXPECT_NE(std::string::npos, empty) << run.Report;
-  // The second dump, after the text, shows OK enabled again.
-  size_t second = run.Report.find("[1] Button \"OK\"\n", empty == std::string::npos ? 0 : empty);
-  EXPECT_NE(std::string::npos, second) << run.Report;
+  const std::string ok = "[1] Button \"OK\"";
+  size_t empty = run.Report.find(ok + " disabled");
+  ASSERT_NE(std::string::npos, empty) << run.Report;
+  // The dump after the new text shows OK enabled again (no state behind its text).
+  size_t again = run.Report.find(ok, empty + ok.size());
+  ASSERT_NE(std::string::npos, again) << run.Report;
+  EXPECT_NE(' ', run.Report[again + ok.size()]) << run.Report.substr(again, 40);
   EXPECT_STREQ("D:\\Data", d.Folder.Safe());
 }
 

@@ -21,7 +21,7 @@
 #define IDC_DROPLIST 207      // drop-down list
 #define IDC_DROPCOMBO 208     // drop-down combo
 #define IDC_NAME 209          // second entry with its label at 55209
-#define IDC_THREESTATE 210    // auto 3-state box
+#define IDC_THREESTATE 210    // 3-state box that the program sets
 #define IDC_PLAINCHECK 211    // check box that the program checks
 #define IDC_PLAINRADIO 212    // radio button that the program checks
 #define IDC_STATICTEXT 213    // a plain text
