@@ -60,6 +60,19 @@ int Reap(PROCESS_INFORMATION* pi, DWORD timeoutMs, bool* ended) {
   *pi = PROCESS_INFORMATION{};
   return done ? (int)code : -1;
 }
+
+// A pilot that drives this process may still ask its windows for texts while it ends (after the
+// click that closed a dialog, say): answer such calls until it is gone.
+void AnswerWhileWaiting(HANDLE process, DWORD timeoutMs) {
+  for (DWORD start = GetTickCount();;) {
+    DWORD used = GetTickCount() - start;
+    if (used >= timeoutMs) return;
+    if (MsgWaitForMultipleObjects(1, &process, FALSE, timeoutMs - used, QS_SENDMESSAGE) != WAIT_OBJECT_0 + 1)
+      return;
+    MSG msg;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+}
 }  // namespace
 
 std::string PilotProgramPath(const char* name) {
@@ -100,6 +113,7 @@ PILOTSESSION::PILOTSESSION(const std::string& script)
 PILOTSESSION::~PILOTSESSION() { Finish(nullptr, 0); }
 
 int PILOTSESSION::Finish(std::string* report, DWORD timeoutMs) {
+  if (Pilot.hProcess) AnswerWhileWaiting(Pilot.hProcess, timeoutMs);
   int code = Reap(&Pilot, timeoutMs, nullptr);
   if (report) *report = ReadFile(ReportFile);
   remove(ScriptFile.c_str());
