@@ -30,7 +30,8 @@ int ClampToInt(uint64_t value) { return value > (uint64_t)INT_MAX ? INT_MAX : (i
 
 UNZIPPER::UNZIPPER(const char* archiveName, const char* askList, const char* protectedList)
     : askList_(askList), protectedList_(protectedList),
-      archive_(new ZIPARCHIVE), target_(new ZIPWIN32TARGET) {
+      archive_(new ZIPARCHIVE), target_(new ZIPWIN32TARGET),
+      extractor_(new ZIPEXTRACTOR(*archive_, *target_)) {
   lstrcpynA(archiveName_, archiveName ? archiveName : "", sizeof archiveName_);
   Slashes(askList_);
   Slashes(protectedList_);
@@ -139,13 +140,13 @@ bool UNZIPPER::Extract(const char* entryName, const char* destination, int* proc
     if (!opened_) {
       result = ZIP_BADARCHIVE;
     } else {
-      ZIPEXTRACTOR extractor(*archive_, *target_);
-      result = extractor.SetDestination(dest.Safe());
+      result = extractor_->SetDestination(dest.Safe());
       if (result == ZIP_OK) {
         // The entry of exactly this name; a name that no entry has is taken as a pattern.
         std::vector<size_t> named;
         archive_->FindNamed(entry.Safe(), &named);
-        result = named.empty() ? extractor.ExtractMatching(entry.Safe()) : extractor.ExtractNamed(entry.Safe());
+        result = named.empty() ? extractor_->ExtractMatching(entry.Safe())
+                               : extractor_->ExtractNamed(entry.Safe());
       }
     }
   }

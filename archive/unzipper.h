@@ -7,6 +7,7 @@
 #include "core/strings.h"
 
 class ZIPARCHIVE;
+class ZIPEXTRACTOR;
 class ZIPWIN32TARGET;
 
 class UNZIPPER {
@@ -42,5 +43,6 @@ class UNZIPPER {
   // The archive stays open, so each extraction finds its entry without a new scan.
   std::unique_ptr<ZIPARCHIVE> archive_;
   std::unique_ptr<ZIPWIN32TARGET> target_;
+  std::unique_ptr<ZIPEXTRACTOR> extractor_;
   bool opened_ = false;
 };

@@ -34,10 +34,13 @@ std::string ZIPEXTRACTOR::Join(const std::string& base, const std::string& compo
 
 int ZIPEXTRACTOR::SetDestination(const std::string& directory) {
   destination_ = directory.empty() ? std::string(".") : directory;
-  if (!target_.DirectoryExists(destination_) && !target_.MakeDirectory(destination_)) {
-    std::string text = "error: cannot create the destination directory " + destination_;
-    target_.Message(true, text.c_str());
-    return ZIP_CREATEFAILED;
+  if (!known_.count(destination_)) {
+    if (!target_.DirectoryExists(destination_) && !target_.MakeDirectory(destination_)) {
+      std::string text = "error: cannot create the destination directory " + destination_;
+      target_.Message(true, text.c_str());
+      return ZIP_CREATEFAILED;
+    }
+    known_.insert(destination_);
   }
   fat_ = target_.FileSystemName(destination_).compare(0, 3, "FAT") == 0;
   return ZIP_OK;
@@ -61,16 +64,21 @@ int ZIPEXTRACTOR::ExtractEntry(size_t index) {
     std::string what = std::string("refused, the path would leave the destination (") + reason + ")";
     return Report(e, ZIP_REFUSED, what.c_str());
   }
-  std::string full = destination_;
   size_t dirs = path.directory ? path.components.size() : path.components.size() - 1;
-  for (size_t i = 0; i < path.components.size(); i++) {
-    full = Join(full, path.components[i]);
-    if (i < dirs && !target_.DirectoryExists(full) && !target_.MakeDirectory(full))
-      return Report(e, ZIP_CREATEFAILED, ("cannot create the directory " + full).c_str());
-  }
+  std::string failed;
+  if (!MakeDirectories(path, dirs, &failed))
+    return Report(e, ZIP_CREATEFAILED, ("cannot create the directory " + failed).c_str());
   if (path.directory) return ZIP_OK;
 
-  if (!target_.OpenOutput(full)) return Report(e, ZIP_CREATEFAILED, ("cannot create " + full).c_str());
+  std::string full = destination_;
+  for (const std::string& component : path.components) full = Join(full, component);
+  if (!target_.OpenOutput(full)) {
+    // A directory known from before may have gone since: check them all once more.
+    known_.clear();
+    if (SetDestination(destination_) != ZIP_OK || !MakeDirectories(path, dirs, &failed) ||
+        !target_.OpenOutput(full))
+      return Report(e, ZIP_CREATEFAILED, ("cannot create " + full).c_str());
+  }
   ZIPINPUT input(archive_.Source(), data, e.compressedSize);
   ZIPOUTPUT output(&target_, e.uncompressedSize);
   const char* failure = nullptr;
@@ -100,6 +108,20 @@ int ZIPEXTRACTOR::ExtractEntry(size_t index) {
     failure = "cannot close the file";
   }
   return failure ? Report(e, rc, failure) : rc;
+}
+
+bool ZIPEXTRACTOR::MakeDirectories(const ZIPPATH& path, size_t count, std::string* failed) {
+  std::string full = destination_;
+  for (size_t i = 0; i < count; i++) {
+    full = Join(full, path.components[i]);
+    if (known_.count(full)) continue;
+    if (!target_.DirectoryExists(full) && !target_.MakeDirectory(full)) {
+      *failed = full;
+      return false;
+    }
+    known_.insert(full);
+  }
+  return true;
 }
 
 int ZIPEXTRACTOR::ExtractList(const std::vector<size_t>& entries, const char* what) {

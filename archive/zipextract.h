@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <string>
+#include <unordered_set>
 
 #include "archive/ziparchive.h"
+#include "archive/zipnames.h"
 #include "archive/ziptarget.h"
 
 class ZIPEXTRACTOR {
@@ -22,10 +24,15 @@ class ZIPEXTRACTOR {
 
  private:
   int ExtractList(const std::vector<size_t>& entries, const char* what);
+  // Creates the directories of `path` below the destination that are not known to exist.
+  bool MakeDirectories(const ZIPPATH& path, size_t count, std::string* failed);
   std::string Join(const std::string& base, const std::string& component) const;
   int Report(const ZIPENTRY& entry, int result, const char* what);
   ZIPARCHIVE& archive_;
   ZIPTARGET& target_;
   std::string destination_;
   bool fat_ = false;
+  // Directories seen or made during this extractor's life: one entry after another in the
+  // same folder costs no file-system queries.
+  std::unordered_set<std::string> known_;
 };

@@ -52,13 +52,20 @@ bool ZIPWIN32TARGET::MakeDirectory(const std::string& path) {
 bool ZIPWIN32TARGET::OpenOutput(const std::string& path) {
   if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
   path_ = path;
-  // A read-only, hidden or system file refuses CREATE_ALWAYS; it is replaced all the same.
-  DWORD a = GetFileAttributesA(path.c_str());
-  if (a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY) &&
-      (a & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)))
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-  file_ = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+  // A new or replaced file gets exactly the archive attribute.
+  file_ = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_ARCHIVE,
                       nullptr);
+  if (file_ == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
+    // A read-only, hidden or system file refuses CREATE_ALWAYS; it is replaced all the same.
+    DWORD a = GetFileAttributesA(path.c_str());
+    if (a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY) &&
+        (a & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) &&
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL))
+      file_ = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_ARCHIVE,
+                          nullptr);
+    else
+      SetLastError(ERROR_ACCESS_DENIED);
+  }
   if (file_ == INVALID_HANDLE_VALUE) {
     Logit("ZIPWIN32TARGET::OpenOutput %s failed, error %lu\n", path.c_str(), GetLastError());
     return false;
@@ -98,8 +105,9 @@ bool ZIPWIN32TARGET::CloseOutput(uint16_t dosDate, uint16_t dosTime, unsigned at
     Logit("ZIPWIN32TARGET::CloseOutput %s failed, error %lu\n", path_.c_str(), GetLastError());
     return false;
   }
+  // The file was made with the archive attribute alone; only hidden and system need a call.
   DWORD a = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
-  if (!SetFileAttributesA(path_.c_str(), a)) {
+  if ((a & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) && !SetFileAttributesA(path_.c_str(), a)) {
     Logit("ZIPWIN32TARGET::CloseOutput SetFileAttributes %s failed, error %lu\n", path_.c_str(),
           GetLastError());
     return false;

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Archive benchmark, in one run:
+#  1. decoding throughput of the native reader (zip_decode_bench) against Debian's "unzip -p"
+#     on the same payload (>= 100 MB in >= 5,000 files, deflated by Debian's zip); goal >= 2.0;
+#  2. UNZIPPER extracting the first 1,000 and 10,000 entries of an archive (>= 10,000 files,
+#     50 to a folder) one entry per call under Wine, as the copy step does; goal: the ratio of
+#     the times at most 11.
+# Each figure is the best of three runs. On a shared machine wall-clock times swing widely, so
+# the decoding ratio is taken from processor time (user + system) and the wall times are shown.
+#   bench/zip_bench.sh        (OXLAN_BUILD as for build.sh; builds what it needs)
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${OXLAN_BUILD:-$ROOT/build}
+NATIVE=$BUILD/native
+X64=$BUILD/x86_64
+WORK=$BUILD/bench-zip
+mkdir -p "$WORK"
+
+[ -f "$NATIVE/build.ninja" ] || cmake -S "$ROOT" -B "$NATIVE" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$NATIVE" --target zip_decode_bench >/dev/null
+[ -f "$X64/build.ninja" ] || cmake -S "$ROOT" -B "$X64" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-x86_64-w64-mingw32.cmake" >/dev/null
+cmake --build "$X64" --target zip_unzipper_bench >/dev/null
+
+make_archive() {  # name megabytes files [stage folder, files per folder]
+  if [ ! -f "$WORK/$1.zip" ]; then
+    python3 "$ROOT/bench/zip_payload.py" "$WORK/$1.list" "$2" "$3" "${@:4}" >/dev/null
+    (cd / && zip -q "$WORK/$1.zip" -@ < "$WORK/$1.list")
+  fi
+}
+make_archive payload 110 5000
+# Folders of 50 files: the figure shows how the reader scales, not how Wine's folders do.
+make_archive many 60 10500 "$WORK/stage" 50
+echo "== payload: $(unzip -Zt "$WORK/payload.zip")"
+
+TIMEFORMAT='%R %U %S'
+best() {  # command...: prints "wall cpu" of the run with the least processor time
+  local result="" t
+  for _ in 1 2 3; do
+    t=$( { time "$@" >/dev/null 2>&1; } 2>&1 )
+    result+="$t"$'\n'
+  done
+  python3 -c "import sys; r=[list(map(float,l.split())) for l in sys.stdin if l.strip()]; \
+w,u,s=min(r,key=lambda x:x[1]+x[2]); print(w, u+s)" <<<"$result"
+}
+bytes=$(unzip -Zt "$WORK/payload.zip" | grep -o '[0-9]* bytes uncompressed' | grep -o '^[0-9]*')
+read -r ours_wall ours_cpu < <(best "$NATIVE/bin/zip_decode_bench" "$WORK/payload.zip")
+read -r peer_wall peer_cpu < <(best unzip -p "$WORK/payload.zip")
+python3 - "$bytes" "$ours_wall" "$ours_cpu" "$peer_wall" "$peer_cpu" <<'PY'
+import sys
+b, ow, oc, pw, pc = int(sys.argv[1]), *map(float, sys.argv[2:])
+print("== decoding %.1f MB: reader %.0f MB/s (cpu %.2f s, wall %.2f s), unzip -p %.0f MB/s (cpu %.2f s, wall %.2f s)"
+      % (b / 1e6, b / 1e6 / oc, oc, ow, b / 1e6 / pc, pc, pw))
+print("== decoding ratio reader/unzip: %.2f (goal >= 2.0; wall-clock ratio %.2f)" % (pc / oc, pw / ow))
+PY
+
+export WINEPREFIX=$X64/wineprefix WINEDEBUG=-all HOME=$X64/winehome
+"$ROOT/cmake/wineprefix.sh" "$WINEPREFIX" "$HOME"
+DEST_ROOT=/dev/shm
+[ -d "$DEST_ROOT" ] && [ -w "$DEST_ROOT" ] || DEST_ROOT=$WORK
+DEST=$DEST_ROOT/oxlan-zip-bench-$$
+winpath() { echo "Z:${1//\//\\}"; }
+declare -A times
+for n in 1000 10000; do times[$n]=""; done
+firsts=""
+for _ in 1 2 3; do
+  for n in 1000 10000; do
+    rm -rf "$DEST"
+    out=$(ZIP_BENCH_STEPS=1 /usr/lib/wine/wine64 "$X64/bin/zip_unzipper_bench.exe" "$(winpath "$WORK/many.zip")" \
+            "$n" "$(winpath "$DEST")" 2>/dev/null | tr -d '\r')
+    line=$(echo "$out" | grep '^entries')
+    case "$line" in *"failed 0"*) ;; *) echo "zip_unzipper_bench failed: $out" >&2; exit 1 ;; esac
+    times[$n]+="$(echo "$line" | sed 's/.*extraction \([0-9.]*\) s.*/\1/') "
+    [ "$n" = 10000 ] && firsts+="$(echo "$out" | grep '^  1000 entries' | sed 's/.*after \([0-9.]*\) s/\1/') "
+  done
+done
+native=""
+for _ in 1 2 3; do
+  for n in 1000 10000; do
+    rm -rf "$DEST"
+    native+="$("$NATIVE/bin/zip_decode_bench" "$WORK/many.zip" "$n" "$DEST" | sed 's/.*extraction \([0-9.]*\) s.*/\1/') "
+  done
+done
+rm -rf "$DEST"
+python3 - "${times[1000]}" "${times[10000]}" "$firsts" "$native" <<'PY'
+import sys
+runs = [list(map(float, a.split())) for a in sys.argv[1:4]]
+a, b = min(runs[0]), min(runs[1])
+# The same run's first 1,000 entries: the machine's load changes less within one run.
+pairs = sorted(zip(runs[1], runs[2]))
+inner = pairs[0][0] / pairs[0][1]
+print("== UNZIPPER under Wine, one entry per call: 1,000 entries %.2f s, 10,000 entries %.2f s (best of 3 each)" % (a, b))
+print("== extraction ratio 10,000/1,000: %.2f across runs, %.2f within the fastest 10,000-entry run (goal <= 11)"
+      % (b / a, inner))
+n = list(map(float, sys.argv[4].split()))
+na, nb = min(n[0::2]), min(n[1::2])
+print("== the same calls natively (reader only, no Wine): 1,000 entries %.2f s, 10,000 entries %.2f s, ratio %.2f"
+      % (na, nb, nb / na))
+PY
