@@ -50,7 +50,7 @@ void SETUPDIALOGBOX::Layout() {
 }
 
 SETUPDIALOGBOX::~SETUPDIALOGBOX() {
-  Assert(pSubDlg == nullptr, "!this->pSubDlg", "setupdialog", 113, nullptr, 0);
+  if (pSubDlg) Assert(0, "!this->pSubDlg", "setupdialog", 113, nullptr, 0);
   DestroyPage();
   for (HLINE3D*& line : Separators) {
     delete line;
@@ -87,8 +87,10 @@ DATADIALOG* SETUPDIALOGBOX::CreatePage(int dialogId, void* pageData, const STRIN
   pSubDlg = new DATADIALOG(dialogId, hWnd, static_cast<HINSTANCE>(pageData));
   Logit("SETUPDIALOGBOX::CreatePage %d hwnd %08x\n", dialogId, (unsigned)(UINT_PTR)pSubDlg->hWnd);
   // A page without a window stays an empty object, so the step can still run.
-  if (!Assert(pSubDlg->hWnd != nullptr, "this->pSubDlg", "setupdialog", 181, nullptr, 0))
+  if (!pSubDlg->hWnd) {
+    Assert(0, "this->pSubDlg", "setupdialog", 181, nullptr, 0);
     return pSubDlg;
+  }
   pSubDlg->RemoveStyle(WS_BORDER);
   pSubDlg->AddExStyle(WS_EX_CONTROLPARENT);
   SetWindowPos(pSubDlg->hWnd, nullptr, area.left, area.top, area.right - area.left,
@@ -125,9 +127,15 @@ int SETUPDIALOGBOX::Run(STEP* steps, int lastId) {
   for (;;) {
     const STEP& s = steps[index];
     bool last = s.idstep == lastId;
-    if (!Assert(s.idstep != 0, "steps[step].idstep!=0", "setupdialog", 279, nullptr, 0) ||
-        !ASSERT_TEXT(s.callback, "steps[step].callback", "step %d", s.idstep))
+    // Past the steps there is nothing to run: the wizard ends as if cancelled.
+    if (s.idstep == 0) {
+      Assert(0, "steps[step].idstep!=0", "setupdialog", 279, nullptr, 0);
       return 0;
+    }
+    if (!s.callback) {
+      ASSERT_TEXT(FALSE, "steps[step].callback", "step %d", s.idstep);
+      return 0;
+    }
     Logit("SETUPDIALOGBOX::Run step %d index %d\n", s.idstep, index);
     CreatePage(s.iddialog, s.pagedata, OSYS::GetStringFromResource(s.idtitle),
                OSYS::GetStringFromResource(s.idsubtitle));
@@ -191,10 +199,13 @@ int SETUPDIALOGBOX::RunPage() {
 LRESULT SETUPDIALOGBOX::DlgProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND: {
-      // Enter while no push button has the focus counts as Next.
+      // Enter while no push button has the focus counts as Next, but only while Next could be
+      // clicked: a page that holds Next back (the licence until it is accepted) stays.
       if (LOWORD(wParam) == IDOK) {
+        HWND next = GetDlgItem(hWnd, IDC_FRAME_NEXT);
+        if (!IsWindowVisible(next) || !IsWindowEnabled(next)) return 1;
         wParam = MAKEWPARAM(IDC_FRAME_NEXT, HIWORD(wParam));
-        lParam = (LPARAM)GetDlgItem(hWnd, IDC_FRAME_NEXT);
+        lParam = (LPARAM)next;
       }
       // Enter on a focused button of the page arrives here; the page owns that button.
       HWND from = (HWND)lParam, owner = from ? GetParent(from) : nullptr;

@@ -83,6 +83,16 @@ class WATCHDOG {
   HANDLE Stop, Thread;
 };
 
+// A fault in the wizard must fail the test program, not end it the way a finished one ends.
+LONG WINAPI FailOnFault(EXCEPTION_POINTERS* info) {
+  fprintf(stderr, "test_setupdialog: fault %08lx at %p\n",
+          (unsigned long)info->ExceptionRecord->ExceptionCode, info->ExceptionRecord->ExceptionAddress);
+  fflush(stderr);
+  TerminateProcess(GetCurrentProcess(), 4);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+const LPTOP_LEVEL_EXCEPTION_FILTER kPreviousFilter = SetUnhandledExceptionFilter(FailOnFault);
+
 // What the steps and the hook saw, in order.
 std::vector<std::string> gTrace;
 // What each visit of a scripted step does, consumed front to back.
@@ -98,11 +108,14 @@ std::string Join(const std::vector<std::string>& lines) {
 
 // "B" and "N" for a visible Back and Next, then Cancel's caption and the default button, which
 // must also have the focus.
+bool Shown(HWND control) { return (GetWindowLongA(control, GWL_STYLE) & WS_VISIBLE) != 0; }
+
 std::string Buttons(SETUPDIALOGBOX* frame) {
   HWND f = frame->Hwnd();
   std::string s;
-  s += IsWindowVisible(GetDlgItem(f, IDC_FRAME_BACK)) ? "B" : "-";
-  s += IsWindowVisible(GetDlgItem(f, IDC_FRAME_NEXT)) ? "N" : "-";
+  // The frame itself is shown only by RunPage, so the buttons' own style tells.
+  s += Shown(GetDlgItem(f, IDC_FRAME_BACK)) ? "B" : "-";
+  s += Shown(GetDlgItem(f, IDC_FRAME_NEXT)) ? "N" : "-";
   char cancel[64] = "";
   GetDlgItemTextA(f, IDCANCEL, cancel, sizeof cancel);
   int def = LOWORD(SendMessageA(f, DM_GETDEFID, 0, 0));
@@ -161,6 +174,11 @@ int KeyStep(SETUPDIALOGBOX* frame, DATADIALOG* page) {
     PostMessageA(entry, WM_KEYDOWN, VK_RETURN, 0x1C0001);
   } else if (action == "command-1") {
     PostMessageA(f, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  } else if (action == "command-1-next-disabled") {
+    // Nothing happens; Back then ends the page.
+    EnableWindow(GetDlgItem(f, IDC_FRAME_NEXT), FALSE);
+    PostMessageA(f, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    PostMessageA(GetDlgItem(f, IDC_FRAME_BACK), BM_CLICK, 0, 0);
   } else if (action == "enter-on-back") {
     PostMessageA(f, WM_USER + 9, IDC_FRAME_BACK, 0);
     PostMessageA(GetDlgItem(f, IDC_FRAME_BACK), WM_KEYDOWN, VK_RETURN, 0x1C0001);
@@ -169,11 +187,14 @@ int KeyStep(SETUPDIALOGBOX* frame, DATADIALOG* page) {
     PostMessageA(entry, WM_KEYDOWN, VK_TAB, 0x0F0001);
     PostMessageA(button, WM_KEYDOWN, VK_RETURN, 0x1C0001);
     PostMessageA(GetDlgItem(f, IDC_FRAME_NEXT), BM_CLICK, 0, 0);
+  } else if (action == "next") {
+    PostMessageA(GetDlgItem(f, IDC_FRAME_NEXT), BM_CLICK, 0, 0);
   } else if (action == "close") {
     PostMessageA(GetDlgItem(f, IDCANCEL), BM_CLICK, 0, 0);
   }
   int code = frame->RunPage();
   Trace("focus " + std::to_string(GetDlgCtrlID(GetFocus())));
+  EnableWindow(GetDlgItem(f, IDC_FRAME_NEXT), TRUE);
   return code;
 }
 
@@ -234,15 +255,15 @@ TEST_F(SetupDialogTest, BackNextAndPassingStepsDrivenByThePilot) {
   std::string report;
   EXPECT_EQ(pilot.Finish(&report), 0) << report;
   EXPECT_EQ(result, 1) << "Close on the last step";
-  EXPECT_EQ(Join(gTrace), Join({"-N Cancel 149", "5:1=0", "6:1=149",
-                                "BN Cancel 149", "5:2=0", "6:2=149",
+  EXPECT_EQ(Join(gTrace), Join({"5:1=0", "-N Cancel 149", "6:1=149",
+                                "5:2=0", "BN Cancel 149", "6:2=149",
                                 "5:3=0", "6:3=-1",
-                                "BN Cancel 149", "5:4=0", "6:4=148",
+                                "5:4=0", "BN Cancel 149", "6:4=148",
                                 "5:3=0", "6:3=-1",
-                                "BN Cancel 149", "5:2=0", "6:2=149",
+                                "5:2=0", "BN Cancel 149", "6:2=149",
                                 "5:3=0", "6:3=-1",
-                                "BN Cancel 149", "5:4=0", "6:4=149",
-                                "-- Close 2", "5:5=0", "6:5=0"}));
+                                "5:4=0", "BN Cancel 149", "6:4=149",
+                                "5:5=0", "-- Close 2", "6:5=0"}));
   // Only Cancel, reading "Close", on the last page (the pilot's last look at the window).
   std::string last = report.substr(report.rfind("window \"Wizard test\""));
   EXPECT_TRUE(Contains(last, "[2] Button \"Close\"")) << last;
@@ -265,7 +286,7 @@ TEST_F(SetupDialogTest, CancelAsksAndYesStaysInTheWizard) {
   std::string report;
   EXPECT_EQ(pilot.Finish(&report), 0) << report;
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(Join(gTrace), Join({"-N Cancel 149", "5:1=0", "6:1=0", "-N Cancel 149", "5:1=0",
+  EXPECT_EQ(Join(gTrace), Join({"5:1=0", "-N Cancel 149", "6:1=0", "5:1=0", "-N Cancel 149",
                                 "6:1=0"}));
   EXPECT_TRUE(Contains(report, "owned by \"Wizard test\": \"Do you want to stay in the wizard?\""))
       << report;
@@ -273,19 +294,24 @@ TEST_F(SetupDialogTest, CancelAsksAndYesStaysInTheWizard) {
 
 TEST_F(SetupDialogTest, EnterActsAsNextInAnEntryAndPressesAFocusedButton) {
   std::vector<STEP> steps =
-      Table({Page(1, PAGE_ENTRY, KeyStep), Page(2, PAGE_ENTRY, KeyStep), Page(3, PAGE_TEXT, KeyStep)});
-  gActions = {"enter-in-entry", "command-1", "enter-on-back", "enter-on-page-button", "close"};
+      Table({Page(1, PAGE_ENTRY, KeyStep), Page(2, PAGE_ENTRY, KeyStep), Page(3, PAGE_TEXT, KeyStep),
+             Page(4, PAGE_TEXT, KeyStep)});
+  gActions = {"enter-in-entry", "command-1", "command-1-next-disabled", "enter-on-page-button",
+              "enter-on-back", "command-1", "next", "close"};
   gEntry = "C:\\Tool";
   gPushed = "untouched";
   SETUPDIALOGBOX frame(kCaption, kQuestion, -1);
   WATCHDOG dog(60000);
-  int result = frame.Run(steps.data(), 3);
+  int result = frame.Run(steps.data(), 4);
   EXPECT_EQ(result, 1);
-  EXPECT_EQ(Join(gTrace), Join({"enter-in-entry", "focus 1101",   // step 1: Next
-                                "command-1", "focus 1101",        // step 2: Next
-                                "enter-on-back", "focus 148",     // step 3: Back
+  EXPECT_EQ(Join(gTrace), Join({"enter-in-entry", "focus 1101",           // step 1: Next
+                                "command-1", "focus 1101",                // step 2: Next
+                                "command-1-next-disabled", "focus 148",   // step 3: Back
                                 "enter-on-page-button", "pushed 7", "focus 149",  // step 2
-                                "close", "focus 2"}));            // step 3 closes
+                                "enter-on-back", "focus 148",             // step 3: Back
+                                "command-1", "focus 1101",                // step 2: Next
+                                "next", "focus 149",                      // step 3: Next
+                                "close", "focus 2"}));                    // step 4 closes
   // Put selected the whole text, which the typed character replaced; Get read it back.
   EXPECT_STREQ(gEntry.Safe(), "x");
 }
