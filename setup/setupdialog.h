@@ -45,7 +45,7 @@ class SETUPDIALOGBOX : public DATADIALOGBOX {
                          const STRING& subHeading);
   void DestroyPage();
   void Layout();
-  // Back, Next and Cancel for the step at `index`, the default button focused.
+  // Back, Next and Cancel for the first, a middle or the last step; the default one focused.
   void SetButtons(bool first, bool last);
   HFONT MakeFont(int points, HWND control);
 };
