@@ -142,11 +142,13 @@ bool UNZIPPER::Extract(const char* entryName, const char* destination, int* proc
     } else {
       result = extractor_->SetDestination(dest.Safe());
       if (result == ZIP_OK) {
-        // The entry of exactly this name; a name that no entry has is taken as a pattern.
+        // The entry of exactly this name; a name that no entry has is taken as a pattern. Of
+        // several entries with one name only the last is written: it is the file that would
+        // remain, and the copy step, which extracts every listed name, stays linear.
         std::vector<size_t> named;
         archive_->FindNamed(entry.Safe(), &named);
         result = named.empty() ? extractor_->ExtractMatching(entry.Safe())
-                               : extractor_->ExtractNamed(entry.Safe());
+                               : extractor_->ExtractEntry(named.back());
       }
     }
   }

@@ -280,11 +280,16 @@ TEST_F(Unzipper, ExactNamesAreNotPatterns) {
   ZIPBUILDER b;
   b.Add("data1.txt", "one", 0);
   b.Add("data[1].txt", "bracket", 0);
+  b.Add("twice.txt", "first", 0);
+  b.Add("twice.txt", "last", 0);
   UNZIPPER u(Archive(b).c_str(), "", "");
   std::string out = dir + "\\out";
   EXPECT_TRUE(u.Extract("data[1].txt", out.c_str(), nullptr));
   EXPECT_EQ(Read(out + "\\data[1].txt"), "bracket");
   EXPECT_FALSE(Exists(out + "\\data1.txt"));
+  // Of two entries with one name the last one is the file.
+  EXPECT_TRUE(u.Extract("twice.txt", out.c_str(), nullptr));
+  EXPECT_EQ(Read(out + "\\twice.txt"), "last");
 }
 
 TEST_F(Unzipper, ProtectedFilesStayWhenTheyExist) {
