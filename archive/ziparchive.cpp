@@ -276,6 +276,7 @@ int ZIPARCHIVE::LocateData(size_t index, uint64_t* dataOffset) {
 
 bool ZIPARCHIVE::LocalZip64Sizes(uint64_t extraOffset, uint16_t extraLength, uint64_t* usize,
                                  uint64_t* csize) {
+  if (extraLength == 0) return false;
   std::vector<uint8_t> x(extraLength);
   if (source_->ReadAt(extraOffset, x.data(), extraLength) != extraLength) return false;
   for (size_t p = 0; p + 4 <= x.size();) {

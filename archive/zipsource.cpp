@@ -16,7 +16,7 @@ int Seek64(FILE* f, uint64_t offset) {
 }  // namespace
 
 size_t ZIPMEMORYSOURCE::ReadAt(uint64_t offset, void* buffer, size_t length) {
-  if (offset >= size_) return 0;
+  if (offset >= size_ || length == 0) return 0;
   size_t n = size_ - (size_t)offset;
   if (n > length) n = length;
   memcpy(buffer, data_ + offset, n);
@@ -47,7 +47,7 @@ bool ZIPFILESOURCE::Open(const char* path) {
 }
 
 size_t ZIPFILESOURCE::ReadAt(uint64_t offset, void* buffer, size_t length) {
-  if (!file_ || offset >= size_) return 0;
+  if (!file_ || offset >= size_ || length == 0) return 0;
   if (offset != position_) {
     if (Seek64(file_, offset) != 0) {
       position_ = UINT64_MAX;

@@ -17,9 +17,12 @@ CORPUS=$BUILD/corpus
 "$BUILD/bin/fuzz_make_seeds" "$CORPUS" >/dev/null
 for t in "${TARGETS[@]}"; do
   mkdir -p "$CORPUS/$t" "$BUILD/findings/$t"
+  # Inputs of earlier findings run first, every time (new units go to the first folder only).
+  regressions=()
+  [ -d "$ROOT/fuzz/regressions/$t" ] && regressions=("$ROOT/fuzz/regressions/$t")
   log=$BUILD/findings/$t.log
   if ! (cd "$BUILD/findings/$t" && "$BUILD/bin/$t" -max_total_time="$SECONDS_EACH" -max_len=65536 \
-          -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$CORPUS/$t" >"$log" 2>&1); then
+          -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$CORPUS/$t" "${regressions[@]}" >"$log" 2>&1); then
     echo "== $t: FINDING (see $log and $BUILD/findings/$t)"
     tail -30 "$log"
     exit 1

@@ -379,6 +379,9 @@ TEST(ZipHostile, EachBadEntryFailsAloneAndNothingLeavesTheDestination) {
          e.uncompressedSize = 5;
          e.localSame = false;
        }},
+      {"local ZIP64 sizes without their field", ZIP_BADDATA, [](ZIPBUILDER& b, const std::string& s) {
+         b.Add("l64.txt", s, 8).localZip64Sizes = true;
+       }},
       {"compressed size beyond the file", ZIP_BADDATA, [](ZIPBUILDER& b, const std::string& s) {
          ZIPBUILDENTRY& e = b.Add("far.txt", s, 0);
          e.overrideCompressedSize = true;

@@ -67,8 +67,8 @@ std::string ZIPBUILDER::Build() const {
       Put16(out, e.dosDate);
       bool descriptor = (e.flags & 8) != 0;
       Put32(out, descriptor ? 0 : e.localSame ? crc : Crc32Of(e.data));
-      Put32(out, descriptor ? 0 : e.localSame ? csize : (uint32_t)packed.size());
-      Put32(out, descriptor ? 0 : e.localSame ? usize : (uint32_t)e.data.size());
+      Put32(out, descriptor ? 0 : e.localZip64Sizes ? 0xFFFFFFFF : e.localSame ? csize : (uint32_t)packed.size());
+      Put32(out, descriptor ? 0 : e.localZip64Sizes ? 0xFFFFFFFF : e.localSame ? usize : (uint32_t)e.data.size());
       Put16(out, (unsigned)e.name.size());
       Put16(out, 0);
       out += e.name;

@@ -26,6 +26,7 @@ struct ZIPBUILDENTRY {
   bool overrideCompressedSize = false;
   uint32_t compressedSize = 0;
   bool localSame = true;
+  bool localZip64Sizes = false;  // local sizes 0xFFFFFFFF, without the ZIP64 field that must follow
   int localMethod = -1;      // a different method in the local header when >= 0
   bool badLocalSignature = false;
   bool shareLocalWithPrevious = false;  // central entry points at the previous local header
