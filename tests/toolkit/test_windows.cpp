@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <shlobj.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -54,6 +56,11 @@ class RECORDER : public WINDOW {
   int OnRestore() override { return Rec("OnRestore"); }
   int OnMouse(UINT message, int x, int y, int extra) override {
     return Rec("OnMouse", N(message) + " " + N(x) + " " + N(y) + " " + N(extra));
+  }
+  int OnDropFiles(int count, STRINGARRAY& names) override {
+    std::string list;
+    for (int i = 0; i < names.Count(); i++) list += std::string(" ") + names.GetItem(i)->Safe();
+    return Rec("OnDropFiles", N(count) + list);
   }
   int OnClose() override { return Rec("OnClose"); }
   int OnDestroy() override { return Rec("OnDestroy"); }
@@ -200,6 +207,31 @@ TEST_F(Windows, DispatcherRoutesMessagesToHandlers) {
     EXPECT_EQ(w.Calls, c.expect) << c.what;
     EXPECT_EQ(r, c.result) << c.what;
   }
+}
+
+// A drop of `names` as the shell hands it over (the receiver frees it with DragFinish).
+HDROP MakeDrop(const std::vector<std::string>& names) {
+  size_t size = sizeof(DROPFILES) + 1;
+  for (const std::string& n : names) size += n.size() + 1;
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+  DROPFILES* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = FALSE;
+  char* at = reinterpret_cast<char*>(drop + 1);
+  for (const std::string& n : names) {
+    memcpy(at, n.c_str(), n.size() + 1);
+    at += n.size() + 1;
+  }
+  GlobalUnlock(memory);
+  return (HDROP)memory;
+}
+
+TEST_F(Windows, DroppedFilesArriveAsNames) {
+  RECORDER w;
+  Drain();
+  w.Calls.clear();
+  SendMessageA(w.Hwnd(), WM_DROPFILES, (WPARAM)MakeDrop({"C:\\a.txt", "D:\\dir\\b \xE4.doc"}), 0);
+  EXPECT_EQ(w.Calls, std::vector<std::string>{"OnDropFiles 2 C:\\a.txt D:\\dir\\b \xE4.doc"});
 }
 
 TEST_F(Windows, HookRunsFirstAndItsResultIsCombined) {
