@@ -207,11 +207,18 @@ TEST_F(RunsTest, APageInsideAFrameWorksLikeAWizardStep) {
   delete page;
 }
 
+// Tab arrives at the focused control while this thread sees Ctrl down or up; the state is set
+// for this thread only, so tests running beside this one on the display are not disturbed.
+void HoldCtrl(bool down) {
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  keys[VK_CONTROL] = down ? 0x80 : 0;
+  SetKeyboardState(keys);
+}
+
 void PressTab(bool withCtrl) {
-  if (withCtrl) keybd_event(VK_CONTROL, 0, 0, 0);
-  keybd_event(VK_TAB, 0, 0, 0);
-  keybd_event(VK_TAB, 0, KEYEVENTF_KEYUP, 0);
-  if (withCtrl) keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
+  HoldCtrl(withCtrl);
+  PostMessageA(GetFocus(), WM_KEYDOWN, VK_TAB, 0x000F0001);
 }
 
 // Counts its creation and destruction notices and watches its keys and timers.
@@ -235,6 +242,7 @@ class PROBEDIALOG : public DIALOG {
   }
   int OnTimer(UINT_PTR) override {
     KillTimer(hWnd, 1);
+    HoldCtrl(false);
     FocusAtTimer = GetDlgCtrlID(GetFocus());
     EndModal(77);
     return 1;

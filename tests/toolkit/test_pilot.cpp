@@ -91,8 +91,8 @@ TEST(Pilot, FillsInAFormAndAnswersTheQuestion) {
 TEST(Pilot, NoKeepsTheFormOpen) {
   PILOTRUN run = PilotRun(kChild,
                           "wait \"Toolkit form\" 20; uncheck 1002; click 149; answer no\n"
-                          "check 1003; click 2; exit 256 20");
-  EXPECT_EQ(run.PilotExit, 0) << run.Report;
+                          "check 1003; click 2; exit 256 20; waitgone 0.5");
+  EXPECT_EQ(run.PilotExit, 0) << "a window already gone satisfies waitgone\n" << run.Report;
   EXPECT_EQ(run.ChildExit, 0x100u) << run.Report;
   EXPECT_TRUE(Has(run.Report, "pilot: uncheck 1002: already so")) << run.Report;
 }

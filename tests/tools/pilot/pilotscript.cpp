@@ -296,6 +296,23 @@ bool PILOT::Execute(const STATEMENT& s, std::string* why) {
     }
     return WaitExit(Seconds(s, 1), s.Args.empty() ? -1 : expected, why);
   }
+  // A click may already have closed the window: gone before the wait is success.
+  if (c == "waitgone") {
+    if (!Current) {
+      *why = "no window yet: begin with wait";
+      return false;
+    }
+    DWORD limit = (DWORD)(Seconds(s, 0) * 1000);
+    for (DWORD start = GetTickCount(); IsWindow(Current) && IsWindowVisible(Current);) {
+      if (GetTickCount() - start > limit) {
+        *why = "the window is still there";
+        return false;
+      }
+      Sleep(kPollMs);
+    }
+    Say("window gone");
+    return true;
+  }
   // Everything below acts on the window found by the last wait.
   if (!Current || !IsWindow(Current)) {
     *why = Current ? "the window of the last wait is gone" : "no window yet: begin with wait";
@@ -308,18 +325,6 @@ bool PILOT::Execute(const STATEMENT& s, std::string* why) {
   if (c == "close") {
     PostMessageA(Current, WM_CLOSE, 0, 0);
     Say("close posted");
-    return true;
-  }
-  if (c == "waitgone") {
-    DWORD limit = (DWORD)(Seconds(s, 0) * 1000);
-    for (DWORD start = GetTickCount(); IsWindow(Current) && IsWindowVisible(Current);) {
-      if (GetTickCount() - start > limit) {
-        *why = "the window is still there";
-        return false;
-      }
-      Sleep(kPollMs);
-    }
-    Say("window gone");
     return true;
   }
   HWND control = nullptr;
