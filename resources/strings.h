@@ -35,3 +35,10 @@
 #define IDC_FRAME_BACK 148
 #define IDC_FRAME_NEXT 149
 #define IDS_WIZARD_CLOSE 3000
+
+// Each area of the setup keeps its ids in a header of its own.
+#include "strings_pages.h"
+#include "strings_copygroup.h"
+#include "strings_driver.h"
+#include "strings_removal.h"
+#include "strings_kiv.h"

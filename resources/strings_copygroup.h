@@ -1,0 +1,2 @@
+// String and template ids of the language libraries. Copy step and program group step.
+#pragma once

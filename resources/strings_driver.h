@@ -1,0 +1,2 @@
+// String and template ids of the language libraries. Install driver: start errors, final message.
+#pragma once

@@ -1,0 +1,2 @@
+// String and template ids of the language libraries. Install pages: welcome, licence, directory, advertising, finish.
+#pragma once

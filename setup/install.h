@@ -1,0 +1,21 @@
+// The install steps: the step callbacks of the install wizard that the install driver puts in
+// its step table, and the copy worker. Each callback runs its page and answers a navigation code.
+#pragma once
+
+#include <windows.h>
+
+class SETUPDIALOGBOX;
+class DATADIALOG;
+
+namespace SETUP {
+// The thread function of the copy step: extracts the payload, writes the record; returns 0.
+unsigned __stdcall ActualCopy(void* workerArguments);
+}  // namespace SETUP
+
+int WelcomeStep(SETUPDIALOGBOX* frame, DATADIALOG* page);
+int LicenseStep(SETUPDIALOGBOX* frame, DATADIALOG* page);
+int DirectoryStep(SETUPDIALOGBOX* frame, DATADIALOG* page);
+int CopyStep(SETUPDIALOGBOX* frame, DATADIALOG* page);
+int GroupStep(SETUPDIALOGBOX* frame, DATADIALOG* page);
+int AdvertiseStep(SETUPDIALOGBOX* frame, DATADIALOG* page);
+int FinishStep(SETUPDIALOGBOX* frame, DATADIALOG* page);
