@@ -98,6 +98,8 @@ case "$MODE" in
     echo "== running the tests"
     # Further arguments go to ctest, for instance -R test_strings.
     ctest --test-dir "$X64" --output-on-failure --no-tests=error -j2 "$@"
+    # With no test selection, the archive reader's native tests and a fuzz smoke run follow.
+    if [ $# -eq 0 ]; then "$ROOT/archive/run-native-tests.sh" "$BUILD"; fi
     ;;
   *)
     echo "usage: $0 main|test" >&2
