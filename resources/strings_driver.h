@@ -1,2 +1,10 @@
 // String and template ids of the language libraries. Install driver: start errors, final message.
 #pragma once
+
+// Start errors: no Windows CE application manager, setup.cfg unreadable, DAO library missing.
+#define IDS_DRIVER_NO_CEAPPMGR 2983
+#define IDS_DRIVER_NO_CONFIG 2985
+#define IDS_DRIVER_NO_DAO 2986
+// The wizard's cancel question, and the final message ("$PROGRAM": the product's name).
+#define IDS_DRIVER_CANCEL_QUESTION 2987
+#define IDS_DRIVER_FINISHED 2994
