@@ -17,7 +17,7 @@ WINE=/usr/lib/wine/wine64
 PACKAGES=(cmake ninja-build g++ wine wine64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
           binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 libz-mingw-w64-dev googletest
           xvfb xauth imagemagick x11-utils zip unzip p7zip-full python3 python3-aiosmtpd
-          ghostscript poppler-utils clang libclang-rt-14-dev zlib1g-dev)
+          ghostscript poppler-utils clang libclang-rt-14-dev zlib1g-dev liblnk-utils)
 
 install_packages() {
   local missing=()
