@@ -10,6 +10,9 @@ int WINAPI NewSetupHookKIV4(int reason, int value, INT_PTR p3, INT_PTR p4, INT_P
 int WINAPI NewSetupHookKIV5(int reason, int value, INT_PTR p3, INT_PTR p4, INT_PTR p5, INT_PTR p6);
 int WINAPI NewSetupHookKIV6(int reason, int value, INT_PTR p3, INT_PTR p4, INT_PTR p5, INT_PTR p6);
 
+// The KIV4 hook's state as before any call (for a second run in one process).
+void ResetKiv4Hook();
+
 // The line every KIV hook writes on entry, whatever the reason.
 inline void LogKivHookCall(int reason, int value, INT_PTR p6) {
   Logit("SETUP::NewSetupHookKIV %d %d %08x\n", reason, value, (unsigned)(UINT_PTR)p6);

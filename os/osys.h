@@ -74,4 +74,8 @@ class OSYS {
   static int DeleteTree(const STRING& directory, const STRING& pattern, bool recursive);
   static bool CopyTree(const STRING& from, const STRING& to, const STRING& pattern,
                        bool recursive, bool keepExisting);
+  // CopyTree's walk over a listing made below `from` (post-order, as ListFiles gives it): from
+  // the end, folders are made and files copied to the same relative place below `to`.
+  static bool CopyListed(const STRINGARRAY& list, const STRING& from, const STRING& to,
+                         bool keepExisting);
 };

@@ -124,10 +124,16 @@ int OSYS::DeleteTree(const STRING& directory, const STRING& pattern, bool recurs
 bool OSYS::CopyTree(const STRING& from, const STRING& to, const STRING& pattern, bool recursive,
                     bool keepExisting) {
   FILENAME source(from.IsEmpty() ? STRING(".") : from);
-  FILENAME destination(to);
   STRINGARRAY list(64);
   ListFiles(source, pattern, &list, recursive);
   list.Add(source);
+  return CopyListed(list, source, to, keepExisting);
+}
+
+bool OSYS::CopyListed(const STRINGARRAY& list, const STRING& from, const STRING& to,
+                      bool keepExisting) {
+  FILENAME source(from.IsEmpty() ? STRING(".") : from);
+  FILENAME destination(to);
   STRING_SIZE_T fromlen = source.StrLen;
   bool ok = true;
   for (int i = list.Count() - 1; i >= 0; i--) {
