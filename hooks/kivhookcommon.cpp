@@ -338,7 +338,7 @@ void KIVHOOK::RemoveDataFolder(HWND owner, INT_PTR removeAll) {
                 OSYS::GetStringFromResource(IDS_KIV_REMOVE_DATA2);
   text.Replace("$PROGRAM", "KIV");
   text.Replace("$DIR", folder.Safe());
-  if (WINOXLAN::YesNoMsgBox(owner, OSYS::GetStringFromResource(IDS_KIV_REMOVE_CAPTION).Safe(),
+  if (WINOXLAN::YesNoMsgBox(owner, OSYS::GetStringFromResource(IDS_REMOVE_TITLE).Safe(),
                             text.Safe()))
     OSYS::DeleteTree(folder, "*", true);
 }

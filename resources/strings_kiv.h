@@ -13,8 +13,7 @@
 #define IDS_KIV_TAKEOVER_QUESTION 2950
 #define IDS_KIV_USAGE_CHOICES 2951
 // Removal: the question about the data folder, in two halves ($PROGRAM, $DIR); its caption is the
-// removal's caption 2901.
-#define IDS_KIV_REMOVE_CAPTION 2901
+// removal's title IDS_REMOVE_TITLE.
 #define IDS_KIV_REMOVE_DATA1 3010
 #define IDS_KIV_REMOVE_DATA2 3011
 // Hint on the install-directory page (control 202) when a previous version was found.

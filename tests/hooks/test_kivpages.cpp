@@ -1,0 +1,148 @@
+// The pages that the KIV5 and KIV6 hooks add, run in the wizard frame and driven by the pilot:
+// the labels and enable rules of the data-folder page, the usage choice and its list, and what
+// Next on both pages writes (admin.ini, the record's "%KIVFILES%", SetupForceWorkdir).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "core/strings.h"
+#include "frame/oxlan.h"
+#include "frame/oxlanapp.h"
+#include "hooks/kivhookcommon.h"
+#include "hooks/kivsetuphooks.h"
+#include "os/osys.h"
+#include "resources/strings.h"
+#include "setup/setupconfig.h"
+#include "setup/setupdialog.h"
+#include "tests/hooks/kivfixture.h"
+#include "tests/tools/pilot/pilot_client.h"
+
+using namespace kivtest;
+
+namespace {
+
+const char kUninstall[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
+std::string BinDir() {
+  char path[MAX_PATH + 1];
+  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string dir(path, n);
+  return dir.substr(0, dir.find_last_of("\\/") + 1);
+}
+
+HMODULE English() {
+  static HMODULE english = LoadLibraryA((BinDir() + "setupenglish.dll").c_str());
+  return english;
+}
+
+typedef int(WINAPI* HOOK)(int, int, INT_PTR, INT_PTR, INT_PTR, INT_PTR);
+
+int Next(SETUPDIALOGBOX*, DATADIALOG*) { return STEPNEXT; }
+int Pass(SETUPDIALOGBOX*, DATADIALOG*) { return STEPPASS; }
+int Close(SETUPDIALOGBOX*, DATADIALOG*) { return STEPCANCEL; }
+
+// The tail of an install table: program group, advertising, finish, free slots, closing slot;
+// the hook puts its pages in.
+std::vector<STEP> Steps(HOOK hook) {
+  std::vector<STEP> steps(8, STEP{0, 0, 0, 0, nullptr, nullptr, 0});
+  steps[0] = STEP{STEPGROUP, IDS_SETUP_CAPTION, IDS_SETUP_CAPTION, IDD_KIV_USAGE, nullptr, Next, 0};
+  steps[1] = STEP{STEPADV, IDS_SETUP_CAPTION, IDS_SETUP_CAPTION, IDD_KIV_USAGE, nullptr, Pass, 0};
+  steps[2] = STEP{STEPFINISH, IDS_SETUP_CAPTION, IDS_SETUP_CAPTION, IDD_KIV_USAGE, nullptr, Close, 0};
+  steps[7].idstep = STEPCLOSING;
+  hook(HOOKSTEPS, 0, 0, 0, 0, (INT_PTR)steps.data());
+  return steps;
+}
+
+struct PAGECASE {
+  const char* name;
+  HOOK hook;
+  const char* product;
+  const char* allUsersGroup;
+  const char* script;               // pilot lines between the page headings
+  std::vector<std::string> seen;    // dump lines the pilot must report
+  const char* adminIni;             // $INSTALL: the install folder
+  const char* recorded;
+};
+
+TEST(KivPages, DrivenByThePilot) {
+  ASSERT_NE(English(), nullptr);
+  gResourceModule = English();
+  const std::string root = CurrentDir() + "\\kivpages", install = root + "\\Program";
+  const std::vector<PAGECASE> cases = {
+      {"KIV6: usage 4 with all subsystems, own folder", SETUP::NewSetupHookKIV6, "KIV6", "0",
+       "click 404; select 501 \"With all subsystems\"; click 149; "
+       "expect 666 \"Data folder\"; dump; click 149;",
+       {"[401] Button \"In my documents, folder \"KIV6 Files\"\"",
+        "[402] Button \"In the program folder ($INSTALL\\Userfiles)\"",
+        "[403] Button \"Shared by all users of this computer (KIV6)\" disabled",
+        "[201] Edit \"%USERPROFILE%\" disabled", "[101] Button \"&Browse...\" disabled"},
+       "ConfigDataFolder=\"%USERPROFILE%\\KIV6 Files\"\r\nSetupCreatedConfig=yes\r\n"
+       "SetupDefaultConfig=\"4\"\r\nSetupSubsystems=\"21200000.11200000\"",
+       "%USERPROFILE%\\KIV6 Files"},
+      {"KIV6: custom folder entered", SETUP::NewSetupHookKIV6, "KIV6", "1",
+       "select 501 \"Without subsystems\"; click 149; expect 666 \"Data folder\"; dump; "
+       "check 404; settext 201 \"C:\\KIV data\"; click 149;",
+       {"[403] Button \"Shared by all users of this computer (KIV6)\""},
+       "ConfigDataFolder=\"C:\\KIV data\"\r\nSetupCreatedConfig=yes\r\n"
+       "SetupDefaultConfig=\"5\"\r\nSetupSubsystems=\"11000000.11000000\"",
+       "C:\\KIV data"},
+      {"KIV5: all users, shared install", SETUP::NewSetupHookKIV5, "KIV5", "1",
+       "click 149; expect 666 \"Data folder\"; dump; check 404; click 149;",
+       {"[401] Button \"In my documents, folder \"KIV Files\"\"",
+        "[403] Button \"In the program folder ($INSTALL\\Userfiles)\"",
+        "[404] Button \"Shared by all users of this computer\"", "[201] Edit \"%USERPROFILE%\" disabled"},
+       "ConfigDataFolder=\"%ALLUSERPROFILE%\"\r\nSharedInstall=yes\r\nSetupCreatedConfig=yes\r\n"
+       "SetupDefaultConfig=\"5\"\r\nSetupSubsystems=\"11200000.11200000\"",
+       "%ALLUSERPROFILE%"},
+      {"KIV5: custom folder is not recorded", SETUP::NewSetupHookKIV5, "KIV5", "0",
+       "click 401; click 149; expect 666 \"Data folder\"; dump; check 405; "
+       "settext 201 \"C:\\KIV5 data\"; click 149;",
+       {"[404] Button \"Shared by all users of this computer\" disabled"},
+       "ConfigDataFolder=\"C:\\KIV5 data\"\r\nSetupCreatedConfig=yes\r\n"
+       "SetupDefaultConfig=\"1\"\r\nSetupSubsystems=\"12200000.11200000\"",
+       "<none>"},
+  };
+  for (const PAGECASE& c : cases) {
+    RemoveTree(root);
+    MakeDirs(install);
+    std::string uninstall = std::string(kUninstall) + "\\" + c.product;
+    DeleteKey(HKEY_LOCAL_MACHINE, uninstall);
+    MakeKey(HKEY_LOCAL_MACHINE, uninstall);
+    DeleteKey(HKEY_CURRENT_USER, "Software\\OxLan");
+    MakeKey(HKEY_CURRENT_USER, std::string("Software\\OxLan\\") + c.product);
+    gSetupConfig.Parse(STRING((std::string("IniKey=") + c.product + "\n").c_str()));
+    gInstallDir = install.c_str();
+    gInstallType = "0";
+    gAllUsersGroup = c.allUsersGroup;
+    SETUP::Kiv6Hook().Reset();
+    SETUP::Kiv5Hook().Reset();
+    c.hook(HOOKINIT, 9, 0, 0, 0, (INT_PTR)&gSetupConfig);
+    std::vector<STEP> steps = Steps(c.hook);
+    SETUPDIALOGBOX frame("KIV pages", "Stay?", -1);
+    PILOTSESSION pilot(std::string("wait \"KIV pages\"; expect 666 \"Usage type\"; ") + c.script +
+                       " expect 2 \"Close\"; click 2");
+    int result = frame.Run(steps.data(), STEPFINISH);
+    std::string report;
+    EXPECT_EQ(pilot.Finish(&report), 0) << c.name << "\n" << report;
+    EXPECT_EQ(result, 1) << c.name;
+    auto fill = [&install](std::string s) {
+      for (size_t at; (at = s.find("$INSTALL")) != std::string::npos;) s.replace(at, 8, install);
+      return s;
+    };
+    for (const std::string& line : c.seen)
+      EXPECT_NE(report.find(fill(line)), std::string::npos) << c.name << ": " << fill(line) << "\n"
+                                                             << report;
+    EXPECT_EQ(GetFile(install + "\\admin.ini"), fill(c.adminIni)) << c.name;
+    EXPECT_EQ(GetValue(HKEY_LOCAL_MACHINE, uninstall, "%KIVFILES%"), fill(c.recorded)) << c.name;
+    EXPECT_EQ(GetValue(HKEY_CURRENT_USER, std::string("Software\\OxLan\\") + c.product,
+                       "SetupForceWorkdir"),
+              "dword:2")
+        << c.name;
+  }
+  RemoveTree(root);
+}
+
+}  // namespace
