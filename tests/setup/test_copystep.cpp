@@ -1,0 +1,441 @@
+// The copy step in the wizard frame with the language library's page 2004, driven by the pilot:
+// payloads made by zip at build time (copypayloads.sh), the protected and ask lists, custom.fil,
+// dummy.tmp, CopyToDest over a read-only copy, the record, the hooks, the service stand-in, the
+// retry question with Yes and No, and an archive of empty files.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/strings.h"
+#include "frame/oxlan.h"
+#include "frame/oxlanapp.h"
+#include "resources/strings.h"
+#include "setup/install.h"
+#include "setup/main.h"
+#include "setup/setupconfig.h"
+#include "setup/setupdialog.h"
+#include "setup/uninstallrecord.h"
+#include "tests/tools/pilot/pilot_client.h"
+
+namespace {
+
+const char kCaption[] = "Copy test";
+const char kIniKey[] = "OxlanCopyStepTest";
+
+std::string BinDir() {
+  char path[MAX_PATH + 1];
+  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string dir(path, n);
+  return dir.substr(0, dir.find_last_of("\\/") + 1);
+}
+
+std::string gStartDir;  // the test's build folder, where the payloads are
+
+std::string ReadFile(const std::string& name) {
+  std::string out;
+  FILE* f = fopen(name.c_str(), "rb");
+  if (!f) return "<missing>";
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  fclose(f);
+  return out;
+}
+
+void WriteFile(const std::string& name, const std::string& text) {
+  FILE* f = fopen(name.c_str(), "wb");
+  ASSERT_TRUE(f) << name;
+  fwrite(text.data(), 1, text.size(), f);
+  fclose(f);
+}
+
+bool Copy(const std::string& from, const std::string& to) {
+  SetFileAttributesA(to.c_str(), FILE_ATTRIBUTE_NORMAL);
+  return CopyFileA(from.c_str(), to.c_str(), FALSE) != FALSE;
+}
+
+void RemoveTree(const std::string& dir) {
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      std::string name = fd.cFileName;
+      if (name == "." || name == "..") continue;
+      std::string path = dir + "\\" + name;
+      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(path);
+      } else {
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(path.c_str());
+      }
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+  }
+  RemoveDirectoryA(dir.c_str());
+}
+
+DWORD Attributes(const std::string& path) { return GetFileAttributesA(path.c_str()); }
+
+std::string RecordValue(const char* name) {
+  HKEY key;
+  std::string path = std::string(UNINSTALL_ROOTKEY) + "\\" + kIniKey;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return "<no record>";
+  char value[2048] = "";
+  DWORD size = sizeof value - 1;
+  LONG rc = RegQueryValueExA(key, name, nullptr, nullptr, (BYTE*)value, &size);
+  RegCloseKey(key);
+  return rc == ERROR_SUCCESS ? std::string(value) : "<no value>";
+}
+
+const char kFileTypes[] = ".cpt;Copytest.File=Copy test file;copytest.exe %1;copytest.exe,0";
+
+void DeleteRecord() {
+  std::string path = std::string(UNINSTALL_ROOTKEY) + "\\" + kIniKey;
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, path.c_str());
+  const char* const classes[] = {"Copytest.File\\Shell\\open\\command", "Copytest.File\\Shell\\open",
+                                 "Copytest.File\\Shell", "Copytest.File\\DefaultIcon",
+                                 "Copytest.File", ".cpt"};
+  for (const char* key : classes) RegDeleteKeyA(HKEY_CLASSES_ROOT, key);
+}
+
+bool ClassKeyExists(const char* name) {
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, name, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+// Ends the process when a run hangs (a script that failed leaves the wizard waiting).
+class WATCHDOG {
+ public:
+  explicit WATCHDOG(DWORD ms) : Ms(ms), Stop(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+    Thread = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+  }
+  ~WATCHDOG() {
+    SetEvent(Stop);
+    WaitForSingleObject(Thread, INFINITE);
+    CloseHandle(Thread);
+    CloseHandle(Stop);
+  }
+
+ private:
+  static DWORD WINAPI Run(LPVOID self) {
+    WATCHDOG* w = static_cast<WATCHDOG*>(self);
+    if (WaitForSingleObject(w->Stop, w->Ms) == WAIT_TIMEOUT) {
+      fprintf(stderr, "test_copystep: the wizard hung; ending the test program\n");
+      fflush(stderr);
+      TerminateProcess(GetCurrentProcess(), 3);
+    }
+    return 0;
+  }
+  DWORD Ms;
+  HANDLE Stop, Thread;
+};
+
+// What the hooks and steps saw, from the main thread and the copy worker.
+std::mutex gTraceLock;
+std::vector<std::string> gTrace;
+void Trace(const std::string& line) {
+  std::lock_guard<std::mutex> hold(gTraceLock);
+  gTrace.push_back(line);
+}
+std::string Joined() {
+  std::lock_guard<std::mutex> hold(gTraceLock);
+  std::string out;
+  for (const std::string& l : gTrace) out += l + "\n";
+  return out;
+}
+
+std::string EnabledButtons(HWND frame) {
+  std::string s;
+  s += IsWindowEnabled(GetDlgItem(frame, IDC_FRAME_BACK)) ? "B" : "-";
+  s += IsWindowEnabled(GetDlgItem(frame, IDC_FRAME_NEXT)) ? "N" : "-";
+  s += IsWindowEnabled(GetDlgItem(frame, IDCANCEL)) ? "C" : "-";
+  return s;
+}
+
+// Reasons 5 and 6 come through the frame, 7 and 8 through the global hook from the worker.
+int WINAPI TraceHook(int reason, int value, INT_PTR p3, INT_PTR p4, INT_PTR, INT_PTR p6) {
+  HWND frame = reinterpret_cast<HWND>(p3), window = reinterpret_cast<HWND>(p4);
+  if (reason == HOOKSTEPLEAVE && value == STEPCOPY) {
+    char text[256] = "";
+    GetDlgItemTextA(window, 201, text, sizeof text);
+    Trace("copy left " + std::to_string((long long)p6) + " " + EnabledButtons(frame) + " " + text);
+  } else if (reason == HOOKCOPYSTART || reason == HOOKCOPYDONE) {
+    bool main = GetCurrentThreadId() == gMainThreadId;
+    char cls[64] = "";
+    GetClassNameA(window, cls, sizeof cls);
+    int pos = (int)SendMessageA(window, WM_USER + 8, 0, 0);  // PBM_GETPOS
+    Trace(std::to_string(reason) + " " + cls + " at " + std::to_string(pos) + " type " +
+          std::to_string((long long)p6) + (main ? " (main thread)" : "") +
+          (IsWindow(frame) ? "" : " (no frame)"));
+  }
+  return 1;
+}
+
+int WINAPI TraceAux(int code, const char* text) {
+  Trace("aux " + std::to_string(code) + " " + (text ? text : "<null>"));
+  return 1;
+}
+
+// The step before the copy: goes on at once the first time, ends the wizard when come back to.
+int gBeforeVisits = 0;
+int BeforeStep(SETUPDIALOGBOX*, DATADIALOG*) {
+  if (gBeforeVisits++ == 0) return STEPNEXT;
+  Trace("back before the copy");
+  return STEPCANCEL;
+}
+int AfterStep(SETUPDIALOGBOX*, DATADIALOG*) {
+  Trace("after the copy");
+  return STEPCANCEL;
+}
+
+class ASSERTWATCH {
+ public:
+  ASSERTWATCH() : start(gAssertFailures) {}
+  int Count() const { return gAssertFailures - start; }
+  std::string Last() const { return Count() ? std::string(gLastAssertion) : std::string(); }
+
+ private:
+  int start;
+};
+
+class CopyStepTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static HMODULE english = LoadLibraryA((BinDir() + "setupenglish.dll").c_str());
+    ASSERT_NE(english, nullptr);
+    gResourceModule = english;
+    if (!gStartDir.empty()) SetCurrentDirectoryA(gStartDir.c_str());
+    if (gStartDir.empty()) {
+      char dir[MAX_PATH + 1] = "";
+      GetCurrentDirectoryA(sizeof dir, dir);
+      gStartDir = dir;
+    }
+    // A folder of its own, so that setup.fil never meets another test's files.
+    run = gStartDir + "\\copystep-run";
+    install = run + "\\install";
+    RemoveTree(run);
+    CreateDirectoryA(run.c_str(), nullptr);
+    CreateDirectoryA(install.c_str(), nullptr);
+    ASSERT_TRUE(SetCurrentDirectoryA(run.c_str()));
+    gSetupConfig = HASH();
+    gSetupConfig.Get("AppName") = "Copytest";
+    gSetupConfig.Get("AppVersion") = "1.0";
+    gSetupConfig.Get("StartmenuName") = "Copytest";
+    gSetupConfig.Get("IniKey") = kIniKey;
+    gInstallDir = install.c_str();
+    gInstallType = "0";
+    DeleteRecord();
+    {
+      std::lock_guard<std::mutex> hold(gTraceLock);
+      gTrace.clear();
+    }
+    gBeforeVisits = 0;
+    fpNewSetupHook = TraceHook;
+    fpSetupHook = TraceAux;
+  }
+  void TearDown() override {
+    SetCurrentDirectoryA(gStartDir.c_str());
+    fpNewSetupHook = nullptr;
+    fpSetupHook = nullptr;
+    DeleteRecord();
+  }
+
+  void Payload(const char* zip, const char* as) {
+    ASSERT_TRUE(Copy(gStartDir + "\\" + zip, run + "\\" + as)) << zip;
+  }
+  // The service stand-in in the install folder; `stopExit` is its exit code for /STOP.
+  void Service(int stopExit) {
+    ASSERT_TRUE(Copy(BinDir() + "standin_service.exe", install + "\\service.exe"));
+    WriteFile(install + "\\service.exit", std::to_string(stopExit));
+  }
+  std::string ServiceLog() { return ReadFile(install + "\\service.log"); }
+
+  // Runs before-step, copy step and after-step; `script` drives the windows (empty: none).
+  int RunWizard(const std::string& script, std::string* report) {
+    STEP steps[] = {
+        {1, IDS_COPY_HEADING, IDS_COPY_SUBHEADING, IDD_COPYPAGE, nullptr, BeforeStep, 0},
+        {STEPCOPY, IDS_COPY_HEADING, IDS_COPY_SUBHEADING, IDD_COPYPAGE, nullptr, CopyStep, 0},
+        {STEPFINISH, IDS_COPY_HEADING, IDS_COPY_SUBHEADING, IDD_COPYPAGE, nullptr, AfterStep, 0},
+        {0, 0, 0, 0, nullptr, nullptr, 0},
+        {STEPCLOSING, 0, 0, 0, nullptr, nullptr, 0}};
+    SETUPDIALOGBOX frame(kCaption, "Stay in the wizard?", -1);
+    EXPECT_TRUE(frame.IsValid());
+    frame.Hook = TraceHook;
+    WATCHDOG dog(90000);
+    if (script.empty()) return frame.Run(steps, STEPFINISH);
+    PILOTSESSION pilot(script);
+    int result = frame.Run(steps, STEPFINISH);
+    EXPECT_EQ(pilot.Finish(report), 0) << *report;
+    return result;
+  }
+
+  std::string run, install;
+};
+
+TEST_F(CopyStepTest, PayloadsListsDummyCopyToDestRecordAndService) {
+  Payload("main.zip", "setup.fil");
+  Payload("custom.zip", "custom.fil");
+  gSetupConfig.Get("ProtectedFiles") = "prot.txt";
+  gSetupConfig.Get("AskOverwrite") = "ask.txt;the ask-list file";
+  gSetupConfig.Get("CopyToDest") = "extra.txt||missing.txt";
+  gSetupConfig.Get("FileTypes") = kFileTypes;
+  WriteFile(install + "\\prot.txt", "old protected\n");
+  WriteFile(install + "\\ask.txt", "old ask\n");
+  WriteFile(run + "\\extra.txt", "new extra\n");
+  WriteFile(install + "\\extra.txt", "old extra\n");
+  SetFileAttributesA((install + "\\extra.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+  Service(0);
+
+  std::string report;
+  int result = RunWizard(
+      "wait \"Copy test\" 20; answer no \"Replace file?\" 20; "
+      "expect 201 \"All files have been copied*\" 30; click 149",
+      &report);
+  EXPECT_EQ(result, 1);
+  EXPECT_NE(report.find("the ask-list file"), std::string::npos) << report;
+
+  EXPECT_EQ(ReadFile(install + "\\readme.txt"), "readme of the product\n");
+  EXPECT_EQ(ReadFile(install + "\\data\\more.txt"),
+            "more data of the product, more data of the product\n");
+  // setup.fil left the protected file alone, custom.fil replaced it; No kept the asked one.
+  EXPECT_EQ(ReadFile(install + "\\prot.txt"), "protected file from custom.fil\n");
+  EXPECT_EQ(ReadFile(install + "\\ask.txt"), "old ask\n");
+  DWORD bin = Attributes(install + "\\bin");
+  EXPECT_TRUE(bin != INVALID_FILE_ATTRIBUTES && (bin & FILE_ATTRIBUTE_DIRECTORY));
+  EXPECT_EQ(Attributes(install + "\\bin\\dummy.tmp"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(ReadFile(install + "\\extra.txt"), "new extra\n");
+  EXPECT_FALSE(Attributes(install + "\\extra.txt") & FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(Attributes(install + "\\missing.txt"), INVALID_FILE_ATTRIBUTES);
+
+  EXPECT_EQ(RecordValue("UninstallFiles"),
+            "readme.txt|prot.txt|ask.txt|data/more.txt|prot.txt");
+  EXPECT_EQ(RecordValue("UninstallPath"), install);
+  EXPECT_EQ(RecordValue("UninstallRootClasses"), ".cpt|Copytest.File");
+  EXPECT_TRUE(ClassKeyExists(".cpt"));
+  std::string folder = install;
+  EXPECT_EQ(ServiceLog(), "/STOP|" + folder + "|Oxlan Service-Control\n/START|" + folder +
+                              "|Oxlan Service-Control\n");
+  // Back stays disabled after a completed copy; the completion text replaced the first one.
+  EXPECT_EQ(Joined(), "7 msctls_progress32 at 0 type 0\n"
+                      "aux 8 " + folder + "\n"
+                      "8 msctls_progress32 at 100 type 0\n"
+                      "copy left 149 -NC All files have been copied. Click Next to continue.\n"
+                      "after the copy\n");
+}
+
+// The service program: restarted only when /STOP answered 0; without one nothing runs. With
+// NoCopyComplete the wizard moves on by itself and the page keeps its first text.
+TEST_F(CopyStepTest, ServiceStopAndRestartByExitCode) {
+  struct CASE {
+    int stopExit;  // -1: no service.exe
+    const char* log;
+  } cases[] = {{0, "/STOP\n/START\n"}, {3, "/STOP\n"}, {-1, "<missing>"}};
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.stopExit);
+    SetUp();
+    Payload("custom.zip", "setup.fil");
+    gSetupConfig.Get("NoCopyComplete") = "1";
+    if (c.stopExit >= 0) Service(c.stopExit);
+    EXPECT_EQ(RunWizard("", nullptr), 1);
+    std::string log = ServiceLog(), arguments;
+    for (size_t at = 0; at < log.size();) {
+      size_t bar = log.find('|', at), end = log.find('\n', at);
+      if (bar == std::string::npos || end == std::string::npos) {
+        arguments += log.substr(at);
+        break;
+      }
+      arguments += log.substr(at, bar - at) + "\n";
+      at = end + 1;
+    }
+    EXPECT_EQ(arguments, c.log);
+    std::string trace = Joined();
+    EXPECT_NE(trace.find("copy left 149 -NC Please wait"), std::string::npos) << trace;
+    EXPECT_EQ(RecordValue("UninstallFiles"), "prot.txt");
+    TearDown();
+  }
+}
+
+// A corrupt entry asks 2988; Yes tries again, No abandons with Back and Cancel usable and Next
+// disabled, no record and no restart, and no automatic Next even with InstallSkipCopyComplete.
+TEST_F(CopyStepTest, CorruptEntryYesRetriesNoAbandons) {
+  Payload("corrupt.zip", "setup.fil");
+  gSetupConfig.Get("InstallSkipCopyComplete") = "1";
+  gSetupConfig.Get("FileTypes") = kFileTypes;
+  Service(0);
+  std::string report;
+  int result = RunWizard(
+      "wait \"Copy test\" 20; answer yes \"OxLan Setup\" 20; answer no \"OxLan Setup\" 20; "
+      "sleep 600; click 148; answer no \"Copy test\" 20",
+      &report);
+  EXPECT_EQ(result, 0);
+  size_t first = report.find("bad.txt of Copytest");
+  EXPECT_NE(first, std::string::npos) << report;
+  EXPECT_NE(report.find("bad.txt of Copytest", first + 1), std::string::npos) << "asked twice";
+  EXPECT_EQ(ReadFile(install + "\\good.txt"), "good contents\n");
+  EXPECT_EQ(RecordValue("UninstallFiles"), "<no record>");
+  EXPECT_FALSE(ClassKeyExists(".cpt"));
+  std::string log = ServiceLog();
+  EXPECT_EQ(log.find("/START"), std::string::npos) << log;
+  EXPECT_EQ(log.substr(0, 6), "/STOP|");
+  EXPECT_EQ(Joined(), "7 msctls_progress32 at 0 type 0\n"
+                      "copy left 148 B-C Please wait while the files are copied to the "
+                      "installation folder.\n"
+                      "back before the copy\n");
+}
+
+// An entry that cannot be written at first (a folder of its name is in the way) is written by
+// the retry once the obstacle is gone.
+TEST_F(CopyStepTest, RetryAfterTheObstacleIsGoneCompletes) {
+  Payload("main.zip", "setup.fil");
+  std::string blocker = install + "\\readme.txt";
+  ASSERT_TRUE(CreateDirectoryA(blocker.c_str(), nullptr));
+  // Clears the way as soon as the question shows; the pilot waits before it answers.
+  HANDLE clearer = CreateThread(
+      nullptr, 0,
+      [](LPVOID path) -> DWORD {
+        for (int i = 0; i < 2000; i++) {
+          if (FindWindowA("#32770", "OxLan Setup")) {
+            RemoveDirectoryA(static_cast<std::string*>(path)->c_str());
+            return 1;
+          }
+          Sleep(10);
+        }
+        return 0;
+      },
+      &blocker, 0, nullptr);
+  std::string report;
+  int result = RunWizard(
+      "wait \"OxLan Setup\" 20; sleep 800; answer yes \"OxLan Setup\" 20; "
+      "wait \"Copy test\"; expect 201 \"All files have been copied*\" 30; click 149",
+      &report);
+  WaitForSingleObject(clearer, INFINITE);
+  DWORD cleared = 0;
+  GetExitCodeThread(clearer, &cleared);
+  CloseHandle(clearer);
+  EXPECT_EQ(cleared, 1u);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(ReadFile(install + "\\readme.txt"), "readme of the product\n");
+  EXPECT_EQ(RecordValue("UninstallFiles"), "readme.txt|prot.txt|ask.txt|data/more.txt");
+}
+
+// An archive of empty files has a total of 0: reported, and the step still completes.
+TEST_F(CopyStepTest, EmptyTotalIsReportedAndDividesNothing) {
+  Payload("empty.zip", "setup.fil");
+  gSetupConfig.Get("NoCopyComplete") = "1";
+  ASSERTWATCH watch;
+  EXPECT_EQ(RunWizard("", nullptr), 1);
+  EXPECT_EQ(watch.Count(), 1);
+  EXPECT_NE(watch.Last().find("total>0"), std::string::npos) << watch.Last();
+  EXPECT_EQ(Attributes(install + "\\empty.txt") & FILE_ATTRIBUTE_DIRECTORY, 0u);
+  EXPECT_EQ(RecordValue("UninstallFiles"), "empty.txt");
+}
+
+}  // namespace
