@@ -218,9 +218,10 @@ void ShowDone(const REMOVALJOB& job, bool everything) {
     ShowWindow(GetDlgItem(job.Page, IDC_REMOVING_DONEALL), SW_SHOW);
     ShowWindow(GetDlgItem(job.Page, IDC_REMOVING_DONE), SW_HIDE);
   }
-  SendMessageA(job.Frame, kFocusControl, IDCANCEL, 0);
+  // Enabled before the focus moves: a disabled button cannot take it.
   EnableWindow(GetDlgItem(job.Frame, IDC_FRAME_BACK), TRUE);
   EnableWindow(GetDlgItem(job.Frame, IDCANCEL), TRUE);
+  SendMessageA(job.Frame, kFocusControl, IDCANCEL, 0);
 }
 
 }  // namespace

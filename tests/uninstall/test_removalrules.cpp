@@ -1,0 +1,157 @@
+// The rules the removal applies to what a record names: which folders a tree deletion may
+// empty, which file entries stay inside the install folder, protected names, the vendor folder,
+// and the fields of the feedback mail.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "core/stringarray.h"
+#include "os/osys.h"
+#include "uninstall/removalworker.h"
+#include "uninstall/uninstallfeedback.h"
+
+namespace {
+
+STRING Trimmed(STRING path) {
+  path.Trim('R', "\\");
+  return path;
+}
+
+TEST(RemovalRules, TreeRootsAgainstAFixedList) {
+  STRINGARRAY guarded;
+  guarded.Add("C:\\Windows");
+  guarded.Add("C:\\Program Files");
+  guarded.Add("C:\\Users\\root");
+  guarded.Add("C:\\Users\\root\\AppData\\Roaming");
+  struct Case {
+    const char* path;
+    bool safe;
+  } cases[] = {
+      {"C:\\Program Files\\Demo", true},
+      {"c:/program files/demo/", true},
+      {"D:\\Kiv", true},
+      {"C:\\Users\\root\\AppData\\Roaming\\OxLan\\KIV6", true},
+      {"C:\\", false},
+      {"C:", false},
+      {"C:\\\\", false},
+      {"", false},
+      {"Kiv", false},
+      {"\\Kiv", false},
+      {"\\\\server\\share\\Kiv", false},
+      {"1:\\Kiv", false},
+      {"C:Kiv", false},
+      {"C:\\Windows", false},
+      {"c:\\WINDOWS\\", false},
+      {"C:\\Program Files", false},
+      {"C:\\Users", false},                     // above a guarded profile
+      {"C:\\Users\\root", false},
+      {"C:\\Users\\root\\AppData", false},      // above a guarded folder
+      {"C:\\Program Files\\..", false},
+      {"C:\\Program Files\\Demo\\..\\..", false},
+      {"C:\\Program Files\\.\\Demo", false},
+      {"C:\\Program Files\\\\Demo", false},
+      {"C:\\Program Filesx", true},             // a sibling, not the guarded folder
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(REMOVAL::IsSafeTreeRoot(c.path, guarded), c.safe) << c.path;
+}
+
+TEST(RemovalRules, TheSystemsOwnFoldersAreGuarded) {
+  STRINGARRAY guarded;
+  REMOVAL::ProtectedFolders(&guarded);
+  char windows[MAX_PATH];
+  GetWindowsDirectoryA(windows, sizeof windows);
+  STRING appData = OSYS::GetSystemPath(5), desktop = OSYS::GetSystemPath(8);
+  STRING programs = OSYS::GetSystemPath(2), common = OSYS::GetSystemPath(13);
+  ASSERT_FALSE(appData.IsNull());
+  ASSERT_FALSE(desktop.IsNull());
+  ASSERT_FALSE(programs.IsNull());
+  ASSERT_FALSE(common.IsNull());
+  const STRING unsafe[] = {STRING(windows), appData, desktop, programs, common,
+                           Trimmed(appData), STRING(windows).Left(3)};
+  for (const STRING& path : unsafe)
+    EXPECT_FALSE(REMOVAL::IsSafeTreeRoot(path, guarded)) << path.Safe();
+  // The place a product's data folder has, and a product folder below program files.
+  EXPECT_TRUE(REMOVAL::IsSafeTreeRoot(appData || "OxLan\\KIV6", guarded));
+  EXPECT_TRUE(REMOVAL::IsSafeTreeRoot(programs || "Demo", guarded));
+}
+
+TEST(RemovalRules, FileEntriesStayInsideTheirFolder) {
+  struct Case {
+    const char* entry;
+    bool inside;
+  } cases[] = {
+      {"a.exe", true},          {"data/b.ini", true},     {"data\\b.ini", true},
+      {"a..b.txt", true},       {"", false},              {"..", false},
+      {"../a.exe", false},      {"data\\..\\..\\a", false}, {"C:\\Windows\\a.exe", false},
+      {"C:a.exe", false},       {"\\a.exe", false},       {"/a.exe", false},
+      {"\\\\server\\a", false}, {"a.exe:stream", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(REMOVAL::IsInsideEntry(c.entry), c.inside) << c.entry;
+}
+
+TEST(RemovalRules, ProtectedNamesMatchTheFileNameOnly) {
+  struct Case {
+    const char* entry;
+    const char* protect;
+    bool kept;
+  } cases[] = {
+      {"data\\b.ini", "B.INI", true},
+      {"data/b.ini", "x.dat|b.ini|", true},
+      {"b.ini", "B.INI", true},
+      {"a.exe", "B.INI", false},
+      {"b.ini\\a.exe", "B.INI", false},
+      {"a.exe", "", false},
+      {"a.exe", "||", false},
+      {"data\\b.ini", "data\\b.ini", false},  // names, not paths
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(REMOVAL::IsProtectedEntry(c.entry, c.protect), c.kept) << c.entry << " / " << c.protect;
+  EXPECT_STREQ(REMOVAL::EntryFileName("C:b.ini").Safe(), "b.ini");
+  EXPECT_STREQ(REMOVAL::EntryFileName("a/b\\c.txt").Safe(), "c.txt");
+}
+
+TEST(RemovalRules, VendorFolderOfTheKey) {
+  struct Case {
+    const char* key;
+    const char* vendor;
+  } cases[] = {
+      {"Postwarden", "Ferox"}, {"POSTWARDEN2", "Ferox"}, {"postwardenX", "Ferox"},
+      {"Postwarde", "OxLan"},  {"KIV6", "OxLan"},        {"XPostwarden", "OxLan"},
+  };
+  for (const Case& c : cases) EXPECT_STREQ(REMOVAL::VendorFolder(c.key).Safe(), c.vendor) << c.key;
+}
+
+TEST(RemovalRules, FeedbackMailFields) {
+  struct Case {
+    const char* setting;
+    const char* version;
+    bool usable;
+    const char* sender;
+    const char* host;
+    const char* subject;
+  } cases[] = {
+      {"feedback@example.org;smtp.example.org", "6.01", true, "anonymous@example.org",
+       "smtp.example.org", "KIV6 V6.01 uninstall"},
+      {"a@b.example@c;127.0.0.1:2525;extra", "", true, "anonymous@b.example", "127.0.0.1:2525",
+       "KIV6 V0.00 uninstall"},
+      {"feedback@example.org", "6.01", false, nullptr, nullptr, nullptr},
+      {"feedback.example.org;smtp.example.org", "6.01", false, nullptr, nullptr, nullptr},
+      {"feedback@example.org;localhost", "6.01", false, nullptr, nullptr, nullptr},
+      {";smtp.example.org", "6.01", false, nullptr, nullptr, nullptr},
+      {"", "6.01", false, nullptr, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    FEEDBACKMAIL mail;
+    bool usable = ComposeUninstallFeedback(c.setting, "KIV6", c.version, &mail);
+    EXPECT_EQ(usable, c.usable) << c.setting;
+    if (!usable || !c.usable) continue;
+    EXPECT_STREQ(mail.Sender.Safe(), c.sender) << c.setting;
+    EXPECT_STREQ(mail.Host.Safe(), c.host) << c.setting;
+    EXPECT_STREQ(mail.Subject.Safe(), c.subject) << c.setting;
+  }
+  FEEDBACKMAIL builtIn;
+  EXPECT_TRUE(ComposeUninstallFeedback(UNINSTALL_DEFAULT_MAIL, "Demo", "1.0", &builtIn));
+}
+
+}  // namespace

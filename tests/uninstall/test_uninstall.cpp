@@ -1,0 +1,320 @@
+// setup.exe -remove run as the system's software list runs it: an installed product prepared
+// by the test (files, uninstall record, shortcuts, file types, autostart value, settings), the
+// removal wizard driven by the pilot, and the machine checked from outside afterwards.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/setup/setupchild.h"
+
+namespace {
+
+const char kUninstallRoot[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const char kPending[] = "System\\CurrentControlSet\\Control\\Session Manager";
+const char kRemoved[] = "The program has been removed";
+
+std::string Cwd() {
+  char cwd[MAX_PATH];
+  GetCurrentDirectoryA(sizeof cwd, cwd);
+  return cwd;
+}
+
+void SetString(HKEY root, const std::string& key, const char* name, const std::string& value) {
+  HKEY k;
+  ASSERT_EQ(RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+            ERROR_SUCCESS) << key;
+  RegSetValueExA(k, name, 0, REG_SZ, (const BYTE*)value.c_str(), (DWORD)value.size() + 1);
+  RegCloseKey(k);
+}
+
+bool KeyExists(HKEY root, const std::string& key) {
+  HKEY k;
+  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+  RegCloseKey(k);
+  return true;
+}
+
+// The data of a value (multi-strings with their zeros), or "<absent>".
+std::string ValueOf(HKEY root, const std::string& key, const char* name) {
+  HKEY k;
+  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return "<absent>";
+  std::vector<char> data(65536);
+  DWORD size = (DWORD)data.size();
+  LONG rc = RegQueryValueExA(k, name, nullptr, nullptr, (BYTE*)data.data(), &size);
+  RegCloseKey(k);
+  return rc == ERROR_SUCCESS ? std::string(data.data(), size) : "<absent>";
+}
+
+std::string ShellFolder(const char* name) {
+  return ValueOf(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                 name).c_str();
+}
+
+void Touch(const std::string& path) {
+  std::string folder = path.substr(0, path.rfind('\\'));
+  SHCreateDirectoryExA(nullptr, folder.c_str(), nullptr);
+  WriteFile(path, "x");
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = (char)tolower((unsigned char)c);
+  return s;
+}
+
+// The final instance holds the removal's mutex until it ends.
+void WaitForRemovalEnd(const std::string& appName) {
+  std::string name = "OxLan_Uninstall_" + appName;
+  for (int i = 0; i < 200; i++) {
+    HANDLE m = OpenMutexA(SYNCHRONIZE, FALSE, name.c_str());
+    if (!m) return;
+    CloseHandle(m);
+    Sleep(100);
+  }
+  ADD_FAILURE() << "the removal of " << appName << " did not end";
+}
+
+// One installed product: its folder (with setup.exe and the language libraries), the files a
+// record lists, shortcuts, a file type, the autostart value and the settings.
+struct PRODUCT {
+  std::string Key, Dir, Group, Desktop, Outside, DataDir;
+
+  PRODUCT(const std::string& key, const char* hook = nullptr) : Key(key) {
+    Dir = MakeFolder(key, hook);
+    Group = Cwd() + "\\group_" + key;
+    Desktop = ShellFolder("Desktop") + "\\Remove " + key + ".LNK";
+    Outside = Cwd() + "\\outside_" + key + ".txt";
+    DataDir = ShellFolder("AppData") + "\\OxLan\\" + key;
+    for (const char* f : {"a.exe", "data\\b.ini", "c.dll", "sub\\d.txt", "user.dat"})
+      Touch(Dir + "\\" + f);
+    for (const char* f : {"Demo.LNK", "Readme.URL"}) Touch(Group + "\\" + f);
+    Touch(Desktop);
+    Touch(Outside);
+    Touch(DataDir + "\\settings.xml");
+    std::string record = kUninstallRoot + key;
+    SHDeleteKeyA(HKEY_LOCAL_MACHINE, record.c_str());
+    SetString(HKEY_LOCAL_MACHINE, record, "AppName", "App" + key);
+    SetString(HKEY_LOCAL_MACHINE, record, "Version", "1.5");
+    SetString(HKEY_LOCAL_MACHINE, record, "UninstallPath", Dir);
+    // An empty entry, a trailing separator, and two entries that point outside the folder.
+    SetString(HKEY_LOCAL_MACHINE, record, "UninstallFiles",
+              "a.exe|data/b.ini||c.dll|sub/d.txt|..\\outside_" + key + ".txt|" + Outside + "|");
+    SetString(HKEY_LOCAL_MACHINE, record, "UninstallProtect", "B.INI");
+    SetString(HKEY_LOCAL_MACHINE, record, "UninstallStartmenu", Group);
+    SetString(HKEY_LOCAL_MACHINE, record, "UninstallStartmenuFiles", "Demo|Readme");
+    SetString(HKEY_LOCAL_MACHINE, record, "UninstallDesktopFiles", "Remove " + key);
+    SetString(HKEY_LOCAL_MACHINE, record, "UninstallRootClasses", ".rm" + key + "|Rm" + key + ".File");
+    SetString(HKEY_CLASSES_ROOT, ".rm" + key, "", "Rm" + key + ".File");
+    SetString(HKEY_CLASSES_ROOT, "Rm" + key + ".File\\Shell\\open\\command", "", "x.exe %1");
+    SetString(HKEY_CURRENT_USER, kRunKey, key.c_str(), "\"" + Dir + "\\a.exe\"");
+    SetString(HKEY_CURRENT_USER, "Software\\OxLan\\" + key, "ApplicationDataDir", DataDir);
+    SetString(HKEY_LOCAL_MACHINE, "Software\\OxLan\\" + key, "Licence", "1");
+  }
+
+  std::string Record() const { return kUninstallRoot + Key; }
+  std::string Title() const { return "App" + Key + " Uninstall"; }
+
+  // What goes in every removal, whatever the choice.
+  void ExpectRecordedPartsGone() const {
+    for (const char* f : {"a.exe", "c.dll", "sub\\d.txt"})
+      EXPECT_FALSE(Exists(Dir + "\\" + f)) << f;
+    EXPECT_TRUE(Exists(Outside)) << "entries outside the folder are skipped";
+    EXPECT_FALSE(Exists(Group)) << "the emptied group folder goes";
+    EXPECT_FALSE(Exists(Desktop));
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, ".rm" + Key));
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "Rm" + Key + ".File"));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, Record()));
+    EXPECT_EQ(ValueOf(HKEY_CURRENT_USER, kRunKey, Key.c_str()), "<absent>");
+  }
+};
+
+// TEMP of the child: a fresh, empty folder.
+std::string FreshTemp(const std::string& name) {
+  std::string temp = Cwd() + "\\temp_" + name;
+  SHFILEOPSTRUCTA op = {};
+  std::string from = temp + std::string(1, '\0');
+  op.wFunc = FO_DELETE;
+  op.pFrom = from.c_str();
+  op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
+  SHFileOperationA(&op);
+  CreateDirectoryA(temp.c_str(), nullptr);
+  SetEnvironmentVariableA("TEMP", temp.c_str());
+  return temp;
+}
+
+TEST(Uninstall, KeepDataWithoutTempWithTheHook) {
+  PRODUCT p("RmKeep", "full");
+  // Without TEMP there is no relaunch: the removal runs here, with the folder's hook library.
+  SetEnvironmentVariableA("TEMP", nullptr);
+  std::string script = "answer yes \"" + p.Title() + "\" 20; wait Uninst 10; expect 65535 "
+                       "\"Cannot copy to temp directory. Local uninstall.\"; answer ok; "
+                       "wait \"" + p.Title() + "\" 20; click 149; "
+                       "expect 666 \"What to remove\"; check 401; click 149; "
+                       "expect 666 \"" + kRemoved + "\" 30; expect 667 \"\"; click 2; exit 0 20";
+  ExpectRun(RunSetup(p.Dir, "-remove " + p.Key, script), 0, "keep");
+  p.ExpectRecordedPartsGone();
+  for (const char* f : {"data\\b.ini", "user.dat", "setup.exe"})
+    EXPECT_TRUE(Exists(p.Dir + "\\" + f)) << f;
+  EXPECT_TRUE(Exists(p.DataDir + "\\settings.xml"));
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, "Software\\OxLan\\" + p.Key));
+  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, "Software\\OxLan\\" + p.Key));
+
+  std::string log = ReadFile(p.Dir + "\\setuphook.log");
+  const std::string order[] = {
+      "NewSetupHook 3 0 " + p.Key + "\r\n",   "NewSetupHook 5 11 0\r\n",
+      "NewSetupHook 6 11 149\r\n",           "NewSetupHook 5 12 0\r\n",
+      "NewSetupHook 6 12 149\r\n",           "NewSetupHook 5 7 0\r\n",
+      "NewSetupHook 11 0 ",                  "SetupHook 3 " + p.Dir + "\r\n",
+      "NewSetupHook 14 0 " + p.Dir + "\r\n", "SetupHook 4 <NULL>\r\n",
+      "NewSetupHook 12 0 ",                  "NewSetupHook 6 7 ",
+      "NewSetupHook 4 0 ",
+  };
+  size_t at = 0;
+  for (const std::string& line : order) {
+    size_t found = log.find(line, at);
+    EXPECT_NE(found, std::string::npos) << "missing in order: " << line << "\n" << log;
+    if (found != std::string::npos) at = found + line.size();
+  }
+  // Reason 11 carries "keep the data" as 0 in its last slot.
+  size_t start = log.find("NewSetupHook 11 0 ");
+  ASSERT_NE(start, std::string::npos);
+  EXPECT_EQ(log.substr(log.find("\r\n", start) - 8, 8), "00000000") << log;
+}
+
+TEST(Uninstall, EverythingThroughTheCopyInTemp) {
+  PRODUCT p("RmAll");
+  std::string temp = FreshTemp("all");
+  std::string confirm = "*" + p.Dir + "*";
+  std::string script = "anyprocess; answer yes \"" + p.Title() + "\" 20; "
+                       "wait \"" + p.Title() + "\" 20; click 149; check 402; click 149; "
+                       "wait \"OxLan Uninstall\" 10; expect 65535 \"" + confirm + "\"; answer no; "
+                       "wait \"" + p.Title() + "\" 10; expect 666 \"What to remove\"; click 149; "
+                       "answer yes \"OxLan Uninstall\" 10; wait \"" + p.Title() + "\" 10; "
+                       "expect 666 \"" + kRemoved + "\" 30; expect 202 \"*your data*\"; click 2";
+  PILOTRUN run = RunSetup(p.Dir, "-remove " + p.Key, script);
+  EXPECT_EQ(run.PilotExit, 0) << run.Report;
+  WaitForRemovalEnd("App" + p.Key);
+  p.ExpectRecordedPartsGone();
+  EXPECT_FALSE(Exists(p.Dir)) << "the whole folder goes";
+  EXPECT_FALSE(Exists(p.DataDir)) << "the data folder in the application-data place goes";
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Software\\OxLan\\" + p.Key));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "Software\\OxLan\\" + p.Key));
+  for (const char* f : {"setup.exe", "setupenglish.dll", "setupgerman.dll"})
+    EXPECT_TRUE(Exists(temp + "\\" + f)) << f;
+  std::string pending = Lower(ValueOf(HKEY_LOCAL_MACHINE, kPending, "PendingFileRenameOperations"));
+  for (const char* f : {"\\setup.exe", "\\setupenglish.dll", "\\setupgerman.dll"})
+    EXPECT_NE(pending.find(Lower(temp + f)), std::string::npos) << f << " not scheduled";
+}
+
+// A record whose folder is a system folder: only the listed file goes, whatever the choice.
+TEST(Uninstall, EverythingInASystemFolderRemovesOnlyTheLists) {
+  std::string desktop = ShellFolder("Desktop");
+  ASSERT_FALSE(desktop.empty());
+  std::string key = "RmUnsafe", record = kUninstallRoot + key;
+  std::string dir = MakeFolder(key);
+  Touch(desktop + "\\rm_listed.txt");
+  Touch(desktop + "\\rm_sentinel.txt");
+  Touch(desktop + "\\rmsub\\inner.txt");
+  SHDeleteKeyA(HKEY_LOCAL_MACHINE, record.c_str());
+  SetString(HKEY_LOCAL_MACHINE, record, "UninstallPath", desktop);
+  SetString(HKEY_LOCAL_MACHINE, record, "UninstallFiles", "rm_listed.txt");
+  SetString(HKEY_CURRENT_USER, "Software\\OxLan\\" + key, "ApplicationDataDir", desktop);
+  FreshTemp("unsafe");
+  std::string script = "wait \"" + key + " Uninstall\" 20; click 149; check 402; click 149; "
+                       "answer yes \"OxLan Uninstall\" 10; wait \"" + key + " Uninstall\" 10; expect 666 \"" + std::string(kRemoved) + "\" 30; click 2; exit 0 20";
+  ExpectRun(RunSetup(dir, "-remove " + key + " -final", script), 0, "unsafe");
+  EXPECT_FALSE(Exists(desktop + "\\rm_listed.txt"));
+  EXPECT_TRUE(Exists(desktop + "\\rm_sentinel.txt"));
+  EXPECT_TRUE(Exists(desktop + "\\rmsub\\inner.txt"));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, record));
+  DeleteFileA((desktop + "\\rm_sentinel.txt").c_str());
+  DeleteFileA((desktop + "\\rmsub\\inner.txt").c_str());
+  RemoveDirectoryA((desktop + "\\rmsub").c_str());
+}
+
+// Without TEMP, or with fewer than two "setup*.dll" beside the program, the removal stays here.
+TEST(Uninstall, LocalRemovalWhenTheCopyIsImpossible) {
+  struct Case {
+    const char* key;
+    bool temp;
+    const char* dropLibrary;
+  } cases[] = {{"RmNoTemp", false, nullptr}, {"RmOneLib", true, "setupgerman.dll"}};
+  for (const Case& c : cases) {
+    PRODUCT p(c.key);
+    std::string temp = FreshTemp(c.key);
+    if (!c.temp) SetEnvironmentVariableA("TEMP", nullptr);
+    if (c.dropLibrary) {
+      ASSERT_TRUE(DeleteFileA((p.Dir + "\\" + c.dropLibrary).c_str()));
+    }
+    std::string script = "answer yes \"" + p.Title() + "\" 20; wait Uninst 10; expect 65535 "
+                         "\"Cannot copy to temp directory. Local uninstall.\"; answer ok; "
+                         "wait \"" + p.Title() + "\" 20; expect 666 \"Your opinion\"; click 2; "
+                         "answer no; exit 0 20";
+    ExpectRun(RunSetup(p.Dir, "-remove " + p.Key, script), 0, c.key);
+    EXPECT_FALSE(Exists(temp + "\\setup.exe")) << c.key;
+    EXPECT_TRUE(Exists(p.Dir + "\\a.exe")) << c.key;
+  }
+}
+
+TEST(Uninstall, NoRecordGivesTheErrorBoxAndLeavesTheEmptyKey) {
+  std::string key = "RmMissing", record = kUninstallRoot + key;
+  SHDeleteKeyA(HKEY_LOCAL_MACHINE, record.c_str());
+  std::string dir = MakeFolder(key);
+  ExpectRun(RunSetup(dir, "-remove " + key,
+                     BoxScript("OxLan Uninstall",
+                               "Files missing or this software has already been uninstalled!", 0)),
+            0, "missing");
+  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, record));
+  EXPECT_EQ(ValueOf(HKEY_LOCAL_MACHINE, record, "UninstallPath"), "<absent>");
+  SHDeleteKeyA(HKEY_LOCAL_MACHINE, record.c_str());
+}
+
+TEST(Uninstall, NoToTheConfirmationChangesNothing) {
+  PRODUCT p("RmNo");
+  std::string temp = FreshTemp("no");
+  std::string script = "wait \"" + p.Title() + "\" 20; expect 65535 \"*AppRmNo*\"; answer no; exit 0 20";
+  ExpectRun(RunSetup(p.Dir, "-remove " + p.Key, script), 0, "no");
+  EXPECT_FALSE(Exists(temp + "\\setup.exe"));
+  EXPECT_TRUE(Exists(p.Dir + "\\a.exe"));
+  EXPECT_TRUE(Exists(p.Desktop));
+  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, p.Record()));
+  EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, ".rm" + p.Key));
+}
+
+TEST(Uninstall, SecondRemovalEndsSilently) {
+  PRODUCT p("RmTwice");
+  HANDLE running = CreateMutexA(nullptr, FALSE, "OxLan_Uninstall_AppRmTwice");
+  ASSERT_TRUE(running);
+  // A box or wizard would keep the program running past the wait.
+  ExpectRun(RunSetup(p.Dir, "-remove " + p.Key, "exit 0 10"), 0, "second");
+  CloseHandle(running);
+  EXPECT_TRUE(Exists(p.Dir + "\\a.exe"));
+  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, p.Record()));
+}
+
+// The copy in TEMP starts while the first instance may still hold the mutex.
+TEST(Uninstall, RelaunchedCopyWaitsForTheFirstInstance) {
+  PRODUCT p("RmWait");
+  HANDLE first = CreateMutexA(nullptr, FALSE, "OxLan_Uninstall_AppRmWait");
+  ASSERT_TRUE(first);
+  std::thread release([first] {
+    Sleep(1500);
+    CloseHandle(first);
+  });
+  std::string script = "wait \"" + p.Title() + "\" 20; expect 666 \"Your opinion\"; click 2; "
+                       "answer no; exit 0 20";
+  PILOTRUN run = RunSetup(p.Dir, "-remove " + p.Key + " -final", script);
+  release.join();
+  ExpectRun(run, 0, "wait");
+  EXPECT_TRUE(Exists(p.Dir + "\\a.exe")) << "cancelled before the removal";
+  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, p.Record()));
+}
+
+}  // namespace
