@@ -14,6 +14,7 @@
 #include "core/strings.h"
 #include "frame/oxlan.h"
 #include "frame/oxlanapp.h"
+#include "os/osys.h"
 #include "resources/strings.h"
 #include "setup/install.h"
 #include "setup/main.h"
@@ -361,6 +362,48 @@ TEST_F(CopyStepTest, ServiceStopAndRestartByExitCode) {
     EXPECT_EQ(RecordValue("UninstallFiles"), "prot.txt");
     TearDown();
   }
+}
+
+// On Windows 98 (as Wine reports it to this program run again as a child) the service program is
+// not run at all, while the rest of the step completes.
+TEST_F(CopyStepTest, ServiceNotRunOnWindows98) {
+  const char* appDefaults = "Software\\Wine\\AppDefaults\\test_copystep.exe";
+  char child[8] = "";
+  if (GetEnvironmentVariableA("OXLAN_COPYSTEP_WIN98", child, sizeof child) == 0) {
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, appDefaults, 0, nullptr, 0, KEY_WRITE, nullptr,
+                              &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(key, "Version", 0, REG_SZ, (const BYTE*)"win98", 6);
+    RegCloseKey(key);
+    SetEnvironmentVariableA("OXLAN_COPYSTEP_WIN98", "1");
+    std::string line = "\"" + BinDir() + "test_copystep.exe\" --gtest_brief=1 "
+                       "--gtest_filter=CopyStepTest.ServiceNotRunOnWindows98";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    BOOL started = CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                  gStartDir.c_str(), &si, &pi);
+    SetEnvironmentVariableA("OXLAN_COPYSTEP_WIN98", nullptr);
+    DWORD code = 99;
+    if (started) {
+      WaitForSingleObject(pi.hProcess, 120000);
+      GetExitCodeProcess(pi.hProcess, &code);
+      CloseHandle(pi.hThread);
+      CloseHandle(pi.hProcess);
+    }
+    RegDeleteKeyA(HKEY_CURRENT_USER, appDefaults);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(code, 0u) << "the Windows 98 child failed";
+    return;
+  }
+  ASSERT_EQ(OSYS::GetOSType(), 0) << "Wine did not report Windows 98";
+  Payload("custom.zip", "setup.fil");
+  gSetupConfig.Get("NoCopyComplete") = "1";
+  Service(0);
+  EXPECT_EQ(RunWizard("", nullptr), 1);
+  EXPECT_EQ(ServiceLog(), "<missing>");
+  EXPECT_EQ(RecordValue("UninstallFiles"), "prot.txt");
 }
 
 // A corrupt entry asks 2988; Yes tries again, No abandons with Back and Cancel usable and Next
