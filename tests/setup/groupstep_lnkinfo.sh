@@ -20,7 +20,8 @@ check() {  # link name expected
   fi
 }
 
-for link in group-kiv6.lnk desktop-kiv6.lnk group-manual.lnk group-editor.lnk group-uninstall.lnk; do
+for link in group-kiv6.lnk desktop-kiv6.lnk group-manual.lnk group-editor.lnk group-uninstall.lnk \
+            group-notepad.lnk; do
   [ -f "$dir/$link" ] || { echo "FAIL $link missing"; failures=$((failures + 1)); }
 done
 
@@ -39,5 +40,9 @@ group-manual.lnk|Manual|viewer.exe|manual.pdf||
 group-editor.lnk|Editor|editor.exe|||
 group-uninstall.lnk|Uninstall Kiv|setup.exe|-remove OxlanGroupStepTest|setup.exe|1
 TABLE
+
+# A "%PATH%\" target: the full name that the library search found.
+check group-notepad.lnk "Local path" "$(cat "$dir/notepad-path.txt")"
+check group-notepad.lnk "Description" "Notepad"
 
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }

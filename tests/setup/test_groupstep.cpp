@@ -377,6 +377,24 @@ TEST_F(GroupStepTest, MovedGroupIsRenamed) {
   EXPECT_EQ(RecordValue("UninstallStartmenu"), group);
 }
 
+// "%PATH%\\" targets: the full name the library search finds; a name it does not find is kept.
+TEST_F(GroupStepTest, PathTargetsTakeTheSearchedFullName) {
+  gSetupConfig.Get("StartmenuOpts") =
+      "Notepad;%PATH%\\notepad.exe|Missing;%PATH%\\oxlan-nosuch.dll";
+  gSetupConfig.Get("InstallSkipStartMenu") = "1";
+  EXPECT_EQ(RunGroupStep("", nullptr), 1);
+  std::string group = userPrograms + "\\" + kGroup;
+  char found[MAX_PATH + 1] = "";
+  HMODULE notepad = LoadLibraryA("notepad.exe");
+  ASSERT_NE(notepad, nullptr);
+  GetModuleFileNameA(notepad, found, MAX_PATH);
+  FreeLibrary(notepad);
+  EXPECT_EQ(RecordValue("UninstallStartmenuFiles"), "Notepad|Missing");
+  WriteFile(lnkOut + "\\notepad-path.txt", found);
+  EXPECT_TRUE(CopyFileA((group + "\\Notepad.LNK").c_str(), (lnkOut + "\\group-notepad.lnk").c_str(),
+                        FALSE));
+}
+
 // ActiveSync: no page, the application manager (found under its App Paths key) gets the quoted
 // path of pcinstall.ini and the setup caption as its title; nothing else happens.
 TEST_F(GroupStepTest, ActiveSyncHandsThePackageToTheApplicationManager) {
