@@ -38,6 +38,13 @@ HMODULE English() {
   return english;
 }
 
+// "$INSTALL" and "$ROOT" of a case filled in.
+std::string Fill(std::string s, const std::string& install, const std::string& root) {
+  for (size_t at; (at = s.find("$INSTALL")) != std::string::npos;) s.replace(at, 8, install);
+  for (size_t at; (at = s.find("$ROOT")) != std::string::npos;) s.replace(at, 5, root);
+  return s;
+}
+
 typedef int(WINAPI* HOOK)(int, int, INT_PTR, INT_PTR, INT_PTR, INT_PTR);
 
 int Next(SETUPDIALOGBOX*, DATADIALOG*) { return STEPNEXT; }
@@ -65,6 +72,8 @@ struct PAGECASE {
   std::vector<std::string> seen;    // dump lines the pilot must report
   const char* adminIni;             // $INSTALL: the install folder
   const char* recorded;
+  const char* kiv4 = nullptr;       // folders of an earlier KIV4 ("Options", "Options|Script")
+  const char* force = "dword:2";    // SetupForceWorkdir afterwards
 };
 
 TEST(KivPages, DrivenByThePilot) {
@@ -104,6 +113,20 @@ TEST(KivPages, DrivenByThePilot) {
        "ConfigDataFolder=\"C:\\KIV5 data\"\r\nSetupCreatedConfig=yes\r\n"
        "SetupDefaultConfig=\"1\"\r\nSetupSubsystems=\"12200000.11200000\"",
        "<none>"},
+      {"KIV5: an earlier KIV4 with Options and Script is taken over", SETUP::NewSetupHookKIV5,
+       "KIV5", "0",
+       "click 149; expect 666 \"Data folder\"; check 405; settext 201 \"$ROOT\\Data\"; "
+       "click 149; answer yes \"OxLan Setup\";",
+       {}, "ConfigDataFolder=\"$ROOT\\Data\"\r\nSetupCreatedConfig=yes\r\n"
+       "SetupDefaultConfig=\"5\"\r\nSetupSubsystems=\"11200000.11200000\"",
+       "<none>", "Options|Script", "dword:1"},
+      {"KIV5: an earlier KIV4 without Script is not asked about", SETUP::NewSetupHookKIV5,
+       "KIV5", "0",
+       "click 149; expect 666 \"Data folder\"; check 405; settext 201 \"$ROOT\\Data\"; "
+       "click 149;",
+       {}, "ConfigDataFolder=\"$ROOT\\Data\"\r\nSetupCreatedConfig=yes\r\n"
+       "SetupDefaultConfig=\"5\"\r\nSetupSubsystems=\"11200000.11200000\"",
+       "<none>", "Options", "dword:2"},
   };
   for (const PAGECASE& c : cases) {
     RemoveTree(root);
@@ -114,6 +137,13 @@ TEST(KivPages, DrivenByThePilot) {
     DeleteKey(HKEY_CURRENT_USER, "Software\\OxLan");
     MakeKey(HKEY_CURRENT_USER, std::string("Software\\OxLan\\") + c.product);
     gSetupConfig.Parse(STRING((std::string("IniKey=") + c.product + "\n").c_str()));
+    const std::string kiv4 = root + "\\KIV4";
+    if (c.kiv4) {
+      WriteTree(kiv4, {{"Options\\standard.cfg", "Path=\"" + kiv4 + "\\dl\"\r\n"}});
+      if (std::string(c.kiv4).find("Script") != std::string::npos)
+        WriteTree(kiv4, {{"Script\\a.rex", "rexx"}});
+      SetText(HKEY_CURRENT_USER, "Software\\OxLan\\KIV4", "HomePath", kiv4);
+    }
     gInstallDir = install.c_str();
     gInstallType = "0";
     gAllUsersGroup = c.allUsersGroup;
@@ -122,16 +152,13 @@ TEST(KivPages, DrivenByThePilot) {
     c.hook(HOOKINIT, 9, 0, 0, 0, (INT_PTR)&gSetupConfig);
     std::vector<STEP> steps = Steps(c.hook);
     SETUPDIALOGBOX frame("KIV pages", "Stay?", -1);
-    PILOTSESSION pilot(std::string("wait \"KIV pages\"; expect 666 \"Usage type\"; ") + c.script +
-                       " expect 2 \"Close\"; click 2");
+    PILOTSESSION pilot(std::string("wait \"KIV pages\"; expect 666 \"Usage type\"; ") +
+                       Fill(c.script, install, root) + " expect 2 \"Close\"; click 2");
     int result = frame.Run(steps.data(), STEPFINISH);
     std::string report;
     EXPECT_EQ(pilot.Finish(&report), 0) << c.name << "\n" << report;
     EXPECT_EQ(result, 1) << c.name;
-    auto fill = [&install](std::string s) {
-      for (size_t at; (at = s.find("$INSTALL")) != std::string::npos;) s.replace(at, 8, install);
-      return s;
-    };
+    auto fill = [&install, &root](const std::string& s) { return Fill(s, install, root); };
     for (const std::string& line : c.seen)
       EXPECT_NE(report.find(fill(line)), std::string::npos) << c.name << ": " << fill(line) << "\n"
                                                              << report;
@@ -139,8 +166,16 @@ TEST(KivPages, DrivenByThePilot) {
     EXPECT_EQ(GetValue(HKEY_LOCAL_MACHINE, uninstall, "%KIVFILES%"), fill(c.recorded)) << c.name;
     EXPECT_EQ(GetValue(HKEY_CURRENT_USER, std::string("Software\\OxLan\\") + c.product,
                        "SetupForceWorkdir"),
-              "dword:2")
+              c.force)
         << c.name;
+    if (c.kiv4) {
+      bool asked = std::string(c.force) == "dword:1";
+      EXPECT_EQ(GetFile(root + "\\Data\\Options\\standard.cfg"),
+                asked ? "Path=\"%KIVFILES%\\dl\"\r\n" : "<missing>")
+          << c.name;
+      EXPECT_EQ(GetFile(root + "\\Data\\Script\\a.rex"), asked ? "rexx" : "<missing>") << c.name;
+      EXPECT_EQ(Exists(kiv4 + "\\OptionsV4.bak\\standard.cfg"), asked) << c.name;
+    }
   }
   RemoveTree(root);
 }
