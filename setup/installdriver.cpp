@@ -1,10 +1,214 @@
 #include "setup/installdriver.h"
 
-#include "frame/oxlan.h"
+#include <windows.h>
+#include <shellapi.h>
 
-// The wizard and its steps come with the install pages; until then the driver only reports
-// that it was reached.
+#include "frame/oxlan.h"
+#include "frame/oxlanapp.h"
+#include "hooks/setuphook.h"
+#include "hooks/steptable.h"
+#include "os/dllinterface.h"
+#include "os/osys.h"
+#include "os/osysfile.h"
+#include "os/registry.h"
+#include "resources/strings.h"
+#include "setup/install.h"
+#include "setup/main.h"
+#include "setup/setupconfig.h"
+#include "setup/setupdialog.h"
+#include "toolkit/msgbox.h"
+
+namespace {
+
+const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+const char kSharedTools[] = "Software\\Microsoft\\Shared Tools";
+const char kAppPaths[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
+// Server 2003 in the generations of OSYS::GetOSType; the DAO libraries come with it and later.
+const int kOsServer2003 = 4;
+// The longest UninstallPath the driver takes over from an earlier installation.
+const DWORD kMaxUninstallPath = 512;
+const int kStepSlots = 15;
+
+void FillSteps(STEP* steps) {
+  const STEP pages[] = {
+      {STEPWELCOME, IDS_WELCOME_HEADING, IDS_WELCOME_SUBHEADING, IDD_WELCOMEPAGE, nullptr,
+       WelcomeStep, 0},
+      {STEPLICENSE, IDS_LICENSE_HEADING, IDS_LICENSE_SUBHEADING, IDD_LICENSEPAGE, nullptr,
+       LicenseStep, 0},
+      {STEPDIRECTORY, IDS_DIRECTORY_HEADING, IDS_DIRECTORY_SUBHEADING, IDD_DIRECTORYPAGE, nullptr,
+       DirectoryStep, 0},
+      {STEPCOPY, IDS_COPY_HEADING, IDS_COPY_SUBHEADING, IDD_COPYPAGE, nullptr, CopyStep, 0},
+      {STEPGROUP, IDS_GROUP_HEADING, IDS_GROUP_SUBHEADING, IDD_GROUPPAGE, nullptr, GroupStep, 0},
+      {STEPADV, IDS_ADVERTISE_HEADING, IDS_ADVERTISE_SUBHEADING, IDD_ADVERTISEPAGE, nullptr,
+       AdvertiseStep, 0},
+      {STEPFINISH, IDS_FINISH_HEADING, IDS_FINISH_SUBHEADING, IDD_FINISHPAGE, nullptr, FinishStep,
+       0},
+  };
+  for (int i = 0; i < kStepSlots; i++) steps[i] = STEP{0, 0, 0, 0, nullptr, nullptr, 0};
+  for (int i = 0; i < (int)(sizeof pages / sizeof pages[0]); i++) steps[i] = pages[i];
+  steps[kStepSlots - 1].idstep = STEPCLOSING;
+}
+
+STRING Caption() { return OSYS::GetStringFromResource(IDS_SETUP_CAPTION); }
+
+// A start-up problem: shown without an owner, and the installation does not begin.
+int StartError(const STRING& text) {
+  Logit("SETUP::Install start error: %s\n", text.Safe());
+  WINOXLAN::ErrorMsgBox(nullptr, Caption().Safe(), text.Safe());
+  return 0;
+}
+
+int StartError(int id) { return StartError(OSYS::GetStringFromResource(id)); }
+
+bool LibraryLoads(const STRING& path) {
+  if (path.IsEmpty()) return false;
+  DLLINTERFACE library;
+  return library.Load(path.Text());  // released when `library` goes
+}
+
+STRING SharedToolsValue(const char* subkey, const char* valueName) {
+  REGISTRY key(HKEY_LOCAL_MACHINE, kSharedTools, subkey, REGMODE_CREATE);
+  STRING value;
+  key.Read(valueName, value);
+  return value;
+}
+
+// DAO 3.6 from the shared-files folder, else from the path registered for 3.6, or for 3.5 with
+// the library name moved on to 3.6.
+bool Dao360Loads() {
+  STRING shared = SharedToolsValue("", "SharedFilesDir");
+  if (shared.HasText() && LibraryLoads(shared || "DAO\\dao360.dll")) return true;
+  STRING path = SharedToolsValue("dao360.dll", "Path");
+  if (path.IsEmpty()) {
+    path = SharedToolsValue("dao350.dll", "Path");
+    if (path.IsEmpty()) path = SharedToolsValue("DAO350", "Path");
+    if (path.HasText()) path.Replace("350.dll", "360.dll", false);
+  }
+  return LibraryLoads(path);
+}
+
+bool RequiredLibrariesPresent() {
+  STRING list = ConfigText(gSetupConfig, "CheckDll");
+  if (list.IsEmpty() || OSYS::GetOSType() >= kOsServer2003) return true;
+  for (int i = 0;; i++) {
+    STRING element = list.Token(i, "|");
+    if (element.IsNull()) return true;
+    if (element == "dao360" && !Dao360Loads()) return false;
+  }
+}
+
+// The Windows CE application manager of ActiveSync, into gCEAppMgrPath.
+bool FindCEAppMgr() {
+  REGISTRY key(HKEY_LOCAL_MACHINE, kAppPaths, "CEAppMgr.exe", REGMODE_CREATE);
+  STRING path;
+  bool read = key.Read("", path);
+  gCEAppMgrPath = path;
+  return read && path.HasText() && FILENAME(path).Exists();
+}
+
+STRING IniKey() { return ConfigText(gSetupConfig, "IniKey"); }
+
+// UninstallPath of an earlier installation when it still names a directory, else null.
+STRING EarlierInstallDir() {
+  REGISTRY uninstallKey(HKEY_LOCAL_MACHINE, kUninstallKey, IniKey().Text(), REGMODE_READ);
+  char buffer[kMaxUninstallPath];
+  DWORD size = sizeof buffer;
+  if (!uninstallKey.IsOpen() || !uninstallKey.Read("UninstallPath", buffer, &size)) return STRING();
+  while (size > 0 && buffer[size - 1] == 0) size--;
+  STRING path(buffer, (int)size, 0);
+  if (path.IsEmpty() || !FILENAME(path).IsDirectory()) return STRING();
+  return path;
+}
+
+STRING DefaultInstallDir() {
+  STRING installPath = ConfigText(gSetupConfig, "InstallPath");
+  if (installPath.HasText() && installPath.At(0) == '*') return installPath.Mid(1);
+  return OSYS::GetSystemPath(2) || installPath;
+}
+
+void DeleteAfterExtract() {
+  STRING list = ConfigText(gSetupConfig, "DeleteAfterExtract");
+  for (int i = 0;; i++) {
+    STRING element = list.Token(i, "|");
+    if (element.IsNull()) break;
+    if (element.IsEmpty()) continue;
+    FILENAME(gInstallDir || "\\" || element).Remove();
+  }
+}
+
+void OpenProgramGroup() {
+  if (gProgramGroupDir.IsEmpty() || !FILENAME(gProgramGroupDir).IsDirectory()) return;
+  HINSTANCE rc = ShellExecuteA(nullptr, "open", gProgramGroupDir.Text(), nullptr,
+                               gProgramGroupDir.Text(), SW_SHOWNORMAL);
+  Logit("SETUP::Install ShellExecute open %s returned %d\n", gProgramGroupDir.Text(),
+        (int)(INT_PTR)rc);
+}
+
+}  // namespace
+
 int SETUP::Install() {
   Logit("SETUP::Install\n");
+  STEP steps[kStepSlots];
+  FillSteps(steps);
+
+  if (!gSetupConfig.Load(STRING("setup.cfg"))) return StartError(IDS_DRIVER_NO_CONFIG);
+  if (!RequiredLibrariesPresent()) return StartError(IDS_DRIVER_NO_DAO);
+  if (ConfigFlag(gSetupConfig, "ActiveSyncInstall") && !FindCEAppMgr())
+    return StartError(IDS_DRIVER_NO_CEAPPMGR);
+
+  STRING appName = ConfigDefault(gSetupConfig, "AppName", "");
+  ChooseInstallHook(appName, ConfigDefault(gSetupConfig, "AppVersion", "4.00"));
+
+  CallSetupHook(SETUPHOOK_START, nullptr);
+  CallNewSetupHook(fpNewSetupHook, HOOKSTEPS, 0, 0, 0, 0, reinterpret_cast<INT_PTR>(steps));
+  CallNewSetupHook(fpNewSetupHook, HOOKINIT, gLocale, 0, 0, 0,
+                   reinterpret_cast<INT_PTR>(&gSetupConfig));
+
+  LocalizeConfig(gSetupConfig, OSYS::GetStringFromResource(IDS_CONFIG_SUFFIX).Text());
+  // Read again: the hooks and the language keys may have changed them.
+  appName = ConfigDefault(gSetupConfig, "AppName", "");
+  gSetupTitle = appName || " " || ConfigText(gSetupConfig, "AppVersion");
+  ConfigDefault(gSetupConfig, "Advertise", "");
+
+  // A rejected configuration leaves no trace: the record is only looked at until it passes.
+  STRING missing = MissingRequiredKey(gSetupConfig, true);
+  STRING earlier;
+  if (missing.IsNull()) {
+    earlier = EarlierInstallDir();
+    missing = MissingRequiredKey(gSetupConfig, earlier.HasText());
+  }
+  if (!missing.IsNull()) return StartError(MissingKeyMessage(missing));
+
+  // Opened for the whole run, so that even a cancelled setup leaves the product's key.
+  REGISTRY uninstallKey(HKEY_LOCAL_MACHINE, kUninstallKey, IniKey().Text(), REGMODE_CREATE);
+  gInstallDir = earlier.HasText() ? earlier : DefaultInstallDir();
+  Logit("SETUP::Install title %s dir %s\n", gSetupTitle.Safe(), gInstallDir.Safe());
+
+  STRING caption = Caption();
+  SETUPDIALOGBOX* frame = new SETUPDIALOGBOX(
+      caption.Text(), OSYS::GetStringFromResource(IDS_DRIVER_CANCEL_QUESTION).Text(), -1);
+  caption.Replace("OxLan", appName.Text(), true);
+  frame->SetText(caption.Text());
+  frame->Hook = fpNewSetupHook;
+
+  int result = frame->Run(steps, STEPFINISH);
+  Logit("SETUP::Install wizard result %d\n", result);
+
+  if (result != 0) CallSetupHook(SETUPHOOK_INSTALLED, gInstallDir.Text());
+  CallNewSetupHook(fpNewSetupHook, HOOKWIZARDDONE, result);
+  DeleteAfterExtract();
+
+  frame->Show(SW_HIDE);
+  if (result != 0) {
+    if (!ConfigFlag(gSetupConfig, "NoFinalPopup", "0")) {
+      STRING text = OSYS::GetStringFromResource(IDS_DRIVER_FINISHED);
+      text.Replace("$PROGRAM", appName.Text(), true);
+      WINOXLAN::InfoMsgBox(nullptr, (Caption() || " " || appName).Text(), text.Text());
+    }
+    if (appName != "KIV") OpenProgramGroup();
+    CallNewSetupHook(fpNewSetupHook, HOOKFINISHED, result);
+  }
+  delete frame;
+  Logit("SETUP::~Install\n");
   return 0;
 }

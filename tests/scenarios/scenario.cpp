@@ -1,0 +1,387 @@
+#include "tests/scenarios/scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <objbase.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const char kUninstallBase[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+  return text;
+}
+
+// The configuration every scenario starts from: the demo product under the scenario's tag.
+std::vector<std::pair<std::string, std::string>> BaseConfig(const std::string& tag) {
+  return {
+      {"AppName", "Notely"},
+      {"AppVersion", "1.2"},
+      {"IniKey", tag},
+      {"InstallPath", tag},
+      {"WelcomeMsg", "This wizard installs Notely 1.2."},
+      {"FinishMsg", "Notely is ready."},
+      {"StartmenuName", tag},
+      {"StartmenuOpts", tag + ";*notely.exe;;notely.exe:0|Read me;notely.exe;readme.txt|"
+                              "Web;https://example.org/notely"},
+      {"StartmenuUninstall", "1"},
+      {"DesktopIcon", "2"},
+      {"FileTypes", "." + Lower(tag) + ";" + tag + "Note=Notely note;notely.exe %1;notely.exe,0;{textedit}"},
+      {"ProtectedFiles", "notely.ini"},
+      {"UninstallIcon", "notely.exe"},
+      {"Advertise", "advert.cfg"},
+      {"DeleteAfterExtract", "install.tmp"},
+      {"CopyToDest", "setup.exe|setupenglish.dll|setupgerman.dll"},
+  };
+}
+
+std::string ConfigText(const std::string& tag, const std::vector<CONFIGLINE>& changes) {
+  auto lines = BaseConfig(tag);
+  for (const CONFIGLINE& change : changes) {
+    auto same = [&](const std::pair<std::string, std::string>& l) { return l.first == change.Key; };
+    auto it = std::find_if(lines.begin(), lines.end(), same);
+    if (!change.Value) {
+      if (it != lines.end()) lines.erase(it);
+    } else if (it != lines.end()) {
+      it->second = change.Value;
+    } else {
+      lines.emplace_back(change.Key, change.Value);
+    }
+  }
+  std::string text = "// Scenario " + tag + "\r\n";
+  for (const auto& line : lines) {
+    std::string value;
+    // Backslashes are escapes in the file.
+    for (char c : line.second) value += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    text += line.first + "=" + value + "\r\n";
+  }
+  return text;
+}
+
+HMODULE LanguageLibrary(const std::string& language) {
+  static std::map<std::string, HMODULE> loaded;
+  HMODULE& module = loaded[language];
+  if (!module) {
+    std::string name = language == "GER" ? "setupgerman.dll" : "setupenglish.dll";
+    module = LoadLibraryExA(PilotProgramPath(name.c_str()).c_str(), nullptr,
+                            LOAD_LIBRARY_AS_DATAFILE);
+  }
+  return module;
+}
+
+bool CopyInto(const std::string& from, const std::string& dir, const std::string& name) {
+  bool ok = CopyFileA(from.c_str(), (dir + "\\" + name).c_str(), FALSE) != FALSE;
+  EXPECT_TRUE(ok) << from;
+  return ok;
+}
+
+}  // namespace
+
+SCENARIO::SCENARIO(const std::string& tag, const std::vector<CONFIGLINE>& changes,
+                   bool withConfig)
+    : Tag(tag), Program("setup.exe") {
+  std::string programFiles;
+  RegText(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir",
+          &programFiles);
+  InstallDir = programFiles + "\\" + tag;
+  GroupDir = ShellFolder(CSIDL_PROGRAMS) + "\\" + tag;
+  Extension = "." + Lower(tag);
+  Forget();
+
+  char cwd[MAX_PATH];
+  GetCurrentDirectoryA(sizeof cwd, cwd);
+  Dist = std::string(cwd) + "\\dist_" + tag;
+  DeleteTree(Dist);
+  CreateDirectoryA(Dist.c_str(), nullptr);
+  for (const char* name : {"setup.exe", "setupenglish.dll", "setupgerman.dll"})
+    CopyInto(PilotProgramPath(name), Dist, name);
+  std::string demo = PilotProgramPath("..\\demo\\dist\\");
+  for (const char* name : {"setup.fil", "custom.fil", "LICENSE.TXT", "LIZENZ.TXT", "advert.cfg"})
+    CopyInto(demo + name, Dist, name);
+  if (withConfig) Configure(changes);
+}
+
+void SCENARIO::Configure(const std::vector<CONFIGLINE>& changes) {
+  WriteText(Dist + "\\setup.cfg", ConfigText(Tag, changes));
+}
+
+void SCENARIO::UseWindowsVersion(const char* version) {
+  Program = std::string("setup_") + version + ".exe";
+  CopyInto(Dist + "\\setup.exe", Dist, Program);
+  HKEY key;
+  std::string path = "Software\\Wine\\AppDefaults\\" + Program;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                            &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(key, "Version", 0, REG_SZ, (const BYTE*)version, (DWORD)strlen(version) + 1);
+  RegCloseKey(key);
+}
+
+void SCENARIO::Forget() const {
+  RegDeleteTree(HKEY_LOCAL_MACHINE, UninstallKey());
+  RegDeleteTree(HKEY_CLASSES_ROOT, Extension);
+  RegDeleteTree(HKEY_CLASSES_ROOT, Tag + "Note");
+  DeleteTree(InstallDir);
+  DeleteTree(GroupDir);
+  DeleteTree(ShellFolder(CSIDL_COMMON_PROGRAMS) + "\\" + Tag);
+  DeleteFileA((ShellFolder(CSIDL_DESKTOPDIRECTORY) + "\\" + Tag + ".lnk").c_str());
+}
+
+PILOTRUN SCENARIO::Run(const std::string& script, const std::string& args) const {
+  std::string command = "\"" + Dist + "\\" + Program + "\" -LANG " + Language + " \"/LOGIT:" +
+                        Dist + "\\setup.log\" " + args;
+  return PilotRun(command, script, 120000);
+}
+
+std::string SCENARIO::UninstallKey() const { return kUninstallBase + Tag; }
+
+std::string SCENARIO::Text(int id) const {
+  char buffer[4096];
+  int n = LoadStringA(LanguageLibrary(Language), id, buffer, sizeof buffer);
+  EXPECT_GT(n, 0) << "string " << id;
+  return std::string(buffer, n > 0 ? n : 0);
+}
+
+std::string SCENARIO::Heading(int id) const {
+  std::string caption = Replaced(Text(2900), "OxLan", "Notely");
+  return "wait \"" + caption + "\" 30; expect 666 " + Prefix(Text(id)) + " 30; ";
+}
+
+std::string SCENARIO::Welcome(int typeControl) const {
+  std::string script = Heading(2912);
+  if (typeControl) script += "check " + std::to_string(typeControl) + "; ";
+  return script + "click 149; ";
+}
+
+std::string SCENARIO::License() const { return Heading(2904) + "check 301; click 149; "; }
+
+std::string SCENARIO::Directory(const std::string& folder) const {
+  std::string script = Heading(2902);
+  if (!folder.empty()) script += "settext 201 \"" + folder + "\"; ";
+  return script + "click 149; ";
+}
+
+std::string SCENARIO::Copy() const {
+  return Heading(2906) + "expect 201 " + Prefix(Text(2911)) + " 120; click 149; ";
+}
+
+std::string SCENARIO::Group(bool desktop) const {
+  return Heading(2916) + (desktop ? "check 301; " : "uncheck 301; ") + "click 149; ";
+}
+
+std::string SCENARIO::Advertise() const { return Heading(2914) + "click 149; "; }
+
+// The last page's Cancel is its Close button.
+std::string SCENARIO::Finish() const { return Heading(2918) + "click 2; "; }
+
+std::string SCENARIO::FinalBox() const {
+  std::string text = Replaced(Text(2994), "$PROGRAM", "Notely");
+  return "wait \"" + Text(2900) + " Notely\" 30; expect 65535 " + BoxPattern(text) + "; answer ok; ";
+}
+
+std::string SCENARIO::Cancel(int headingId) const {
+  return Heading(headingId) + "click 2; answer no * 20; ";
+}
+
+std::string Prefix(const std::string& text, size_t limit) {
+  size_t end = text.find_first_of("\r\n$*?\"");
+  std::string head = text.substr(0, std::min(end == std::string::npos ? text.size() : end, limit));
+  return "\"" + head + "*\"";
+}
+
+std::string BoxPattern(const std::string& text) {
+  std::string pattern = Prefix(text, text.size());
+  for (char& c : pattern)
+    if (c == ' ') c = '?';
+  return pattern;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+bool RegText(HKEY root, const std::string& key, const char* value, std::string* out) {
+  char buffer[4096];
+  DWORD size = sizeof buffer - 1, type = 0;
+  HKEY h;
+  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return false;
+  LONG rc = RegQueryValueExA(h, value, nullptr, &type, (BYTE*)buffer, &size);
+  RegCloseKey(h);
+  if (rc != ERROR_SUCCESS) return false;
+  buffer[size] = 0;
+  *out = buffer;
+  return true;
+}
+
+bool RegKeyExists(HKEY root, const std::string& key) { return RegEntries(root, key) >= 0; }
+
+int RegEntries(HKEY root, const std::string& key) {
+  HKEY h;
+  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return -1;
+  DWORD subkeys = 0, values = 0;
+  RegQueryInfoKeyA(h, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
+                   nullptr, nullptr, nullptr);
+  RegCloseKey(h);
+  return (int)(subkeys + values);
+}
+
+void RegDeleteTree(HKEY root, const std::string& key) { SHDeleteKeyA(root, key.c_str()); }
+
+bool FileExists(const std::string& path) {
+  DWORD a = GetFileAttributesA(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool DirExists(const std::string& path) {
+  DWORD a = GetFileAttributesA(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+void DeleteTree(const std::string& path) {
+  if (!DirExists(path)) return;
+  std::string from = path + std::string(1, '\0');
+  SHFILEOPSTRUCTA op = {};
+  op.wFunc = FO_DELETE;
+  op.pFrom = from.c_str();
+  op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
+  SHFileOperationA(&op);
+}
+
+std::string ShellFolder(int csidl) {
+  char path[MAX_PATH] = "";
+  SHGetFolderPathA(nullptr, csidl, nullptr, 0, path);
+  return path;
+}
+
+bool ReadShortcut(const std::string& path, std::string* target, std::string* arguments) {
+  CoInitialize(nullptr);
+  IShellLinkA* link = nullptr;
+  bool ok = false;
+  if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                 (void**)&link))) {
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, (void**)&file))) {
+      wchar_t wide[MAX_PATH];
+      MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
+      if (SUCCEEDED(file->Load(wide, STGM_READ))) {
+        char text[MAX_PATH * 2] = "";
+        link->GetPath(text, sizeof text, nullptr, SLGP_RAWPATH);
+        *target = text;
+        text[0] = 0;
+        link->GetArguments(text, sizeof text);
+        *arguments = text;
+        ok = true;
+      }
+      file->Release();
+    }
+    link->Release();
+  }
+  CoUninitialize();
+  return ok;
+}
+
+void ExpectCompleted(const PILOTRUN& run, const std::string& what) {
+  EXPECT_TRUE(run.Started) << what;
+  EXPECT_EQ(run.PilotExit, 0) << what << "\n" << run.Report;
+  EXPECT_TRUE(run.ChildEnded) << what;
+  EXPECT_EQ(run.ChildExit, 0u) << what;
+}
+
+namespace {
+
+bool SameText(std::string a, std::string b) { return Lower(a) == Lower(b); }
+
+bool Contains(const std::string& list, const std::string& item) {
+  return ("|" + list + "|").find("|" + item + "|") != std::string::npos;
+}
+
+void ExpectShortcut(const std::string& path, const std::string& target, const std::string& args) {
+  std::string t, a;
+  ASSERT_TRUE(ReadShortcut(path, &t, &a)) << path;
+  EXPECT_TRUE(SameText(t, target)) << path << ": " << t;
+  EXPECT_EQ(a, args) << path;
+}
+
+}  // namespace
+
+void ExpectInstalled(const SCENARIO& s, const std::string& dir, const char* version, bool group,
+                     bool desktop) {
+  for (const char* name : {"notely.exe", "readme.txt", "docs\\manual.txt", "notely.ini",
+                           "sample.note", "notely-tool.bat", "welcome.note", "setup.exe",
+                           "setupenglish.dll", "setupgerman.dll"})
+    EXPECT_TRUE(FileExists(dir + "\\" + name)) << dir << "\\" << name;
+  EXPECT_FALSE(FileExists(dir + "\\install.tmp")) << "DeleteAfterExtract";
+
+  std::string key = s.UninstallKey(), v;
+  struct Value {
+    const char* name;
+    std::string expected;
+  } values[] = {
+      {"DisplayName", s.Tag},
+      {"DisplayVersion", version},
+      {"Version", version},
+      {"AppName", "Notely"},
+      {"UninstallPath", dir},
+      {"UninstallString", "\"" + dir + "\\Setup.exe\" -remove \"" + s.Tag + "\""},
+      {"DisplayIcon", dir + "\\notely.exe"},
+      {"UninstallProtect", "notely.ini"},
+      {"UninstallRootClasses", s.Extension + "|" + s.Tag + "Note"},
+  };
+  for (const Value& value : values) {
+    EXPECT_TRUE(RegText(HKEY_LOCAL_MACHINE, key, value.name, &v) && v == value.expected)
+        << value.name << ": " << v;
+    v.clear();
+  }
+  ASSERT_TRUE(RegText(HKEY_LOCAL_MACHINE, key, "UninstallFiles", &v));
+  for (const char* entry : {"notely.exe", "docs/manual.txt", "notely.ini", "welcome.note"})
+    EXPECT_TRUE(Contains(v, entry)) << entry << " in " << v;
+
+  EXPECT_TRUE(RegText(HKEY_CLASSES_ROOT, s.Extension, "", &v) && v == s.Tag + "Note") << v;
+  EXPECT_TRUE(RegText(HKEY_CLASSES_ROOT, s.Tag + "Note\\shell\\open\\command", "", &v) &&
+              Lower(v).find(Lower(dir + "\\notely.exe")) != std::string::npos)
+      << v;
+
+  if (group) {
+    EXPECT_TRUE(RegText(HKEY_LOCAL_MACHINE, key, "UninstallStartmenu", &v) && SameText(v, s.GroupDir))
+        << v;
+    ASSERT_TRUE(RegText(HKEY_LOCAL_MACHINE, key, "UninstallStartmenuFiles", &v));
+    for (const std::string& name : {s.Tag, std::string("Read me"), std::string("Web")})
+      EXPECT_TRUE(Contains(v, name)) << name << " in " << v;
+    ExpectShortcut(s.GroupDir + "\\" + s.Tag + ".lnk", dir + "\\notely.exe", "");
+    ExpectShortcut(s.GroupDir + "\\Read me.lnk", dir + "\\notely.exe", "readme.txt");
+    std::string uninstall = Replaced(s.Text(2998), "$PROGRAM", "Notely");
+    ExpectShortcut(s.GroupDir + "\\" + uninstall + ".lnk", dir + "\\setup.exe", "-remove " + s.Tag);
+    EXPECT_NE(ReadText(s.GroupDir + "\\Web.URL").find("https://example.org/notely"), std::string::npos);
+  }
+  std::string onDesktop = ShellFolder(CSIDL_DESKTOPDIRECTORY) + "\\" + s.Tag + ".lnk";
+  EXPECT_EQ(FileExists(onDesktop), desktop) << onDesktop;
+  if (desktop) {
+    ExpectShortcut(onDesktop, dir + "\\notely.exe", "");
+    EXPECT_TRUE(RegText(HKEY_LOCAL_MACHINE, key, "UninstallDesktopFiles", &v) && v == s.Tag) << v;
+  }
+}

@@ -1,0 +1,95 @@
+// Helpers of the scenario tests, which run setup.exe on distribution folders of the demo product
+// as a user would and look at the result from outside: the folders and the registry through the
+// plain Win32 calls, the shortcuts through the shell's link object, the page texts from the
+// language libraries.
+#pragma once
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/tools/pilot/pilot_client.h"
+
+// One line of setup.cfg: replaces the key's line of the scenario's configuration, or removes it
+// when `Value` is null.
+struct CONFIGLINE {
+  const char* Key;
+  const char* Value;
+};
+
+// Every scenario installs the demo product under its own `tag`: IniKey, install folder, program
+// group, shortcut and file type carry it, so that scenarios may run side by side.
+struct SCENARIO {
+  std::string Tag;
+  std::string Dist;        // the distribution folder
+  std::string Program;     // setup.exe's name in it (a variant name carries its own Windows version)
+  std::string InstallDir;  // the default install directory: program files + the tag
+  std::string GroupDir;    // the program group of the current user
+  std::string Extension;   // the product's file type, "." + tag in lower case
+  std::string Language = "ENGL";
+
+  // Removes what an earlier run left (record, folders, shortcuts, file type) and lays out a fresh
+  // distribution folder with `changes` applied to the scenario's configuration (`withConfig`
+  // false: no setup.cfg at all).
+  explicit SCENARIO(const std::string& tag, const std::vector<CONFIGLINE>& changes = {},
+                    bool withConfig = true);
+  // Rewrites setup.cfg of the distribution folder.
+  void Configure(const std::vector<CONFIGLINE>& changes);
+  // setup.exe under another name, for which Wine reports `version` ("winxp", "win10", ...).
+  void UseWindowsVersion(const char* version);
+  void Forget() const;
+
+  // Runs the setup with the pilot script; the log goes to the distribution folder's setup.log.
+  PILOTRUN Run(const std::string& script, const std::string& args = "") const;
+  std::string UninstallKey() const;
+  // Text of the language library of this scenario's language.
+  std::string Text(int id) const;
+
+  // Pilot script pieces, one per wizard page, each waiting for its page by its heading first.
+  std::string Welcome(int typeControl = 0) const;  // 0 keeps the preset type
+  std::string License() const;
+  std::string Directory(const std::string& folder = "") const;
+  std::string Copy() const;
+  std::string Group(bool desktop = true) const;
+  std::string Advertise() const;
+  std::string Finish() const;
+  std::string FinalBox() const;  // the information box after a completed wizard
+  // Cancels the page with heading `headingId` and confirms the question.
+  std::string Cancel(int headingId) const;
+  std::string Heading(int id) const;
+};
+
+// A pilot pattern that matches a text beginning like `text` (to its first line end, "$" or
+// wildcard, at most `limit` characters), in double quotes.
+std::string Prefix(const std::string& text, size_t limit = 40);
+// A pattern for the first line of a message box's `text`: the box may break lines at any blank.
+std::string BoxPattern(const std::string& text);
+// `text` with every `from` replaced by `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to);
+
+bool RegText(HKEY root, const std::string& key, const char* value, std::string* out);
+bool RegKeyExists(HKEY root, const std::string& key);
+// Number of values and subkeys of an existing key; -1 when it is missing.
+int RegEntries(HKEY root, const std::string& key);
+void RegDeleteTree(HKEY root, const std::string& key);
+
+bool FileExists(const std::string& path);
+bool DirExists(const std::string& path);
+std::string ReadText(const std::string& path);
+void WriteText(const std::string& path, const std::string& text);
+void DeleteTree(const std::string& path);
+// A shell folder (CSIDL_...) without trailing backslash.
+std::string ShellFolder(int csidl);
+// Target and arguments of a .LNK file; false when it cannot be loaded.
+bool ReadShortcut(const std::string& path, std::string* target, std::string* arguments);
+
+// The run started, its script ran through and setup.exe ended with exit code 0.
+void ExpectCompleted(const PILOTRUN& run, const std::string& what);
+
+// The demo product installed in `dir` as version `version`: its files (the deleted
+// DeleteAfterExtract file gone), the uninstall record, the file type and, with `group`, the
+// program group's shortcuts and, with `desktop`, the desktop shortcut.
+void ExpectInstalled(const SCENARIO& s, const std::string& dir, const char* version, bool group,
+                     bool desktop);

@@ -1,0 +1,57 @@
+// A cancel on each page of the wizard: the setup ends without the final message; before the
+// copy step nothing is installed and only the product's empty uninstall key remains; after it
+// the files stay and the DeleteAfterExtract files are deleted all the same.
+#include <gtest/gtest.h>
+
+#include "tests/scenarios/scenario.h"
+
+namespace {
+
+TEST(Cancel, OnEachPage) {
+  struct Case {
+    const char* tag;
+    int pagesBefore;  // pages walked through before the cancelled one
+    int heading;      // the cancelled page
+    bool copied;
+  } cases[] = {
+      {"ScCancelWelcome", 0, 2912, false}, {"ScCancelLicense", 1, 2904, false},
+      {"ScCancelDir", 2, 2902, false},     {"ScCancelCopy", 3, 2906, true},
+      {"ScCancelGroup", 4, 2916, true},    {"ScCancelAdv", 5, 2914, true},
+  };
+  for (const Case& c : cases) {
+    SCENARIO s(c.tag);
+    const std::string walk[] = {s.Welcome(), s.License(), s.Directory(), s.Copy(), s.Group(false)};
+    std::string script;
+    for (int i = 0; i < c.pagesBefore; i++) script += walk[i];
+    if (c.heading == 2906)  // the copy page is left only after copying
+      script += s.Heading(2906) + "expect 201 " + Prefix(s.Text(2911)) + " 120; click 2; answer no * 20; ";
+    else
+      script += s.Cancel(c.heading);
+    // A final message would keep the program running past this wait.
+    ExpectCompleted(s.Run(script + "exit 0 30"), c.tag);
+
+    EXPECT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE, s.UninstallKey())) << c.tag;
+    EXPECT_FALSE(FileExists(s.InstallDir + "\\install.tmp")) << c.tag;
+    if (c.copied) {
+      EXPECT_TRUE(FileExists(s.InstallDir + "\\notely.exe")) << c.tag;
+    } else {
+      EXPECT_EQ(RegEntries(HKEY_LOCAL_MACHINE, s.UninstallKey()), 0) << c.tag;
+      EXPECT_FALSE(DirExists(s.InstallDir)) << c.tag;
+    }
+    EXPECT_FALSE(DirExists(s.GroupDir)) << c.tag;
+    s.Forget();
+  }
+}
+
+// Yes to the cancel question stays in the wizard, which then completes.
+TEST(Cancel, YesToTheQuestionGoesOn) {
+  SCENARIO s("ScCancelStay");
+  std::string script = s.Heading(2912) + "click 2; answer yes * 20; click 149; " + s.License() +
+                       s.Directory() + s.Copy() + s.Group(true) + s.Advertise() + s.Finish() +
+                       s.FinalBox() + "exit 0 60";
+  ExpectCompleted(s.Run(script), "stay");
+  ExpectInstalled(s, s.InstallDir, "1.2", true, true);
+  s.Forget();
+}
+
+}  // namespace
