@@ -69,7 +69,7 @@ struct PAGECASE {
   const char* product;
   const char* allUsersGroup;
   const char* script;               // pilot lines between the page headings
-  std::vector<std::string> seen;    // dump lines the pilot must report
+  std::vector<std::string> seen;    // dump lines the pilot must report; "\n": line ends there
   const char* adminIni;             // $INSTALL: the install folder
   const char* recorded;
   const char* kiv4 = nullptr;       // folders of an earlier KIV4 ("Options", "Options|Script")
@@ -85,7 +85,8 @@ TEST(KivPages, DrivenByThePilot) {
        "click 404; select 501 \"With all subsystems\"; click 149; "
        "expect 666 \"Data folder\"; dump; click 149;",
        {"[401] Button \"In my documents, folder \"KIV6 Files\"\"",
-        "[402] Button \"In the program folder ($INSTALL\\Userfiles)\"",
+        // Wine reports Windows 7: the program folder is never offered there.
+        "[402] Button \"In the program folder ($INSTALL\\Userfiles)\" disabled",
         "[403] Button \"Shared by all users of this computer (KIV6)\" disabled",
         "[201] Edit \"%USERPROFILE%\" disabled", "[101] Button \"&Browse...\" disabled"},
        "ConfigDataFolder=\"%USERPROFILE%\\KIV6 Files\"\r\nSetupCreatedConfig=yes\r\n"
@@ -94,14 +95,14 @@ TEST(KivPages, DrivenByThePilot) {
       {"KIV6: custom folder entered", SETUP::NewSetupHookKIV6, "KIV6", "1",
        "select 501 \"Without subsystems\"; click 149; expect 666 \"Data folder\"; dump; "
        "check 404; settext 201 \"C:\\KIV data\"; click 149;",
-       {"[403] Button \"Shared by all users of this computer (KIV6)\""},
+       {"[403] Button \"Shared by all users of this computer (KIV6)\"\n"},
        "ConfigDataFolder=\"C:\\KIV data\"\r\nSetupCreatedConfig=yes\r\n"
        "SetupDefaultConfig=\"5\"\r\nSetupSubsystems=\"11000000.11000000\"",
        "C:\\KIV data"},
       {"KIV5: all users, shared install", SETUP::NewSetupHookKIV5, "KIV5", "1",
        "click 149; expect 666 \"Data folder\"; dump; check 404; click 149;",
        {"[401] Button \"In my documents, folder \"KIV Files\"\"",
-        "[403] Button \"In the program folder ($INSTALL\\Userfiles)\"",
+        "[403] Button \"In the program folder ($INSTALL\\Userfiles)\" disabled",
         "[404] Button \"Shared by all users of this computer\"", "[201] Edit \"%USERPROFILE%\" disabled"},
        "ConfigDataFolder=\"%ALLUSERPROFILE%\"\r\nSharedInstall=yes\r\nSetupCreatedConfig=yes\r\n"
        "SetupDefaultConfig=\"5\"\r\nSetupSubsystems=\"11200000.11200000\"",
@@ -159,9 +160,16 @@ TEST(KivPages, DrivenByThePilot) {
     EXPECT_EQ(pilot.Finish(&report), 0) << c.name << "\n" << report;
     EXPECT_EQ(result, 1) << c.name;
     auto fill = [&install, &root](const std::string& s) { return Fill(s, install, root); };
-    for (const std::string& line : c.seen)
-      EXPECT_NE(report.find(fill(line)), std::string::npos) << c.name << ": " << fill(line) << "\n"
-                                                             << report;
+    for (const std::string& line : c.seen) {
+      std::string want = fill(line);
+      bool whole = !want.empty() && want.back() == '\n';
+      if (whole) want.pop_back();
+      size_t at = report.find(want);
+      bool ok = at != std::string::npos &&
+                (!whole || at + want.size() == report.size() || report[at + want.size()] == '\r' ||
+                 report[at + want.size()] == '\n');
+      EXPECT_TRUE(ok) << c.name << ": " << line << "\n" << report;
+    }
     EXPECT_EQ(GetFile(install + "\\admin.ini"), fill(c.adminIni)) << c.name;
     EXPECT_EQ(GetValue(HKEY_LOCAL_MACHINE, uninstall, "%KIVFILES%"), fill(c.recorded)) << c.name;
     EXPECT_EQ(GetValue(HKEY_CURRENT_USER, std::string("Software\\OxLan\\") + c.product,
