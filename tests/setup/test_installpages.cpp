@@ -353,6 +353,129 @@ TEST_F(InstallPagesTest, ANewInstallAsksForAgreementAndTrimsTheDirectory) {
                   "3: 201 101 [C:\\Notely] C:\\Notely = 149", "6: [A tip from the makers of $PROG] fonts MS Shell Dlg/MS Shell Dlg restored = 149", "7: = 0"}));
 }
 
+TEST_F(InstallPagesTest, AnAgreementGivenInTheConfigurationEnablesNext) {
+  SetConfig("InstallLicenseAgree", "1");
+  std::vector<STEP> steps = OneStep({STEPLICENSE, 2904, 2905, 2003, nullptr, LicenseStep, 0});
+  std::string report;
+  // Next must be clickable at once: the pilot waits only a second for it.
+  EXPECT_EQ(RunWizard(steps, "wait \"Pages test\"; timeout 1; click 149", &report), 1);
+  EXPECT_EQ(Join(gTrace), Join({"2: 301* next 149 = 149", "7: = 0"}));
+}
+
+TEST_F(InstallPagesTest, ConfigurationKeysPassThePages) {
+  SetConfig("InstallSkipInstallType", "1");
+  SetConfig("InstallType", "3");
+  SetConfig("InstallSkipLicense", "1");
+  SetConfig("InstallLicenseAgree", "1");
+  SetConfig("InstallSkipAdvertise", "1");
+  SetConfig("Advertise", "advert.cfg");
+  WriteFile("advert.cfg", "Product=Notely Pro\r\n");
+  struct Case {
+    const char* activeSync;
+    const char* directory;
+    const char* trace;  // of the directory step
+  } cases[] = {
+      // The folder of the application manager, whatever the type and the configured folder.
+      {"1", "E:\\", "3: 201 101 [] C:\\Program Files\\ActiveSync\\Notely = 149"},
+      // An update keeps the earlier folder; it is trimmed all the same.
+      {"0", "E:\\", "3: 201- 101- [C:\\Old\\Notely] C:\\Old\\Notely = 149"},
+  };
+  for (const Case& c : cases) {
+    SetConfig("ActiveSyncInstall", c.activeSync);
+    SetConfig("InstallSkipInstallDir", "1");
+    SetConfig("InstallDirectory", c.directory);
+    gCEAppMgrPath = "C:\\Program Files\\ActiveSync\\CEAppMgr.exe";
+    gInstallDir = "C:\\Old\\Notely\\";
+    gInstallType = "0";
+    gTrace.clear();
+    std::vector<STEP> steps = PagesTable();
+    steps[4].callback = CloseStep;
+    SETUPDIALOGBOX frame(kCaption, "?", -1);
+    frame.Hook = TraceHook;
+    EXPECT_EQ(frame.Run(steps.data(), STEPFINISH), 1);
+    EXPECT_EQ(Join(gTrace),
+              Join({"1: 401 402- 403- type 2 = 149", "2: 301* next 149 = 149", c.trace,
+                    "6: [A tip from the makers of Notely] fonts MS Shell Dlg/MS Shell Dlg restored = 149",
+                    "7: = 0"}))
+        << c.activeSync;
+  }
+  // A new installation takes the configured folder, trimmed.
+  SetConfig("ActiveSyncInstall", "0");
+  SetConfig("InstallType", "1");
+  gTrace.clear();
+  std::vector<STEP> steps = PagesTable();
+  steps[4].callback = CloseStep;
+  SETUPDIALOGBOX frame(kCaption, "?", -1);
+  frame.Hook = TraceHook;
+  EXPECT_EQ(frame.Run(steps.data(), STEPFINISH), 1);
+  ASSERT_EQ(gTrace.size(), 5u);
+  EXPECT_EQ(gTrace[2], "3: 201 101 [E:\\Notely] E:\\Notely = 149");
+}
+
+// What the finish page showed, read by a timer while it was up.
+std::string gFinishSeen;
+
+std::string PixelAt(HBITMAP bitmap, int x, int y) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = 130;
+  info.bmiHeader.biHeight = -110;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  std::vector<DWORD> pixels(130 * 110);
+  HDC dc = GetDC(nullptr);
+  int rows = GetDIBits(dc, bitmap, 0, 110, pixels.data(), &info, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, dc);
+  if (rows != 110) return "rows " + std::to_string(rows);
+  DWORD p = pixels[y * 130 + x];
+  char text[16];
+  snprintf(text, sizeof text, "%06lx", (unsigned long)(p & 0xFFFFFF));
+  return text;
+}
+
+void CALLBACK ProbeFinish(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  HWND page = gFrame && gFrame->pSubDlg ? gFrame->pSubDlg->Hwnd() : nullptr;
+  HWND still = GetDlgItem(page, 2070);
+  HBITMAP picture = (HBITMAP)SendMessageA(still, STM_GETIMAGE, IMAGE_BITMAP, 0);
+  BITMAP info{};
+  GetObjectA(picture, sizeof info, &info);
+  COLORREF face = GetSysColor(COLOR_BTNFACE);
+  char faceText[16];
+  snprintf(faceText, sizeof faceText, "%02x%02x%02x", GetRValue(face), GetGValue(face), GetBValue(face));
+  std::string corner = PixelAt(picture, 0, 0);
+  gFinishSeen = std::string((GetWindowLongA(still, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP ? "bitmap" : "other") +
+                " " + std::to_string(info.bmWidth) + "x" + std::to_string(info.bmHeight) +
+                (corner == faceText ? " corner=face" : " corner=" + corner) + " case=" + PixelAt(picture, 64, 10) +
+                " icon=" + (SendDlgItemMessageA(gFrame->Hwnd(), IDC_FRAME_ICON, STM_GETICON, 0, 0) ? "yes" : "no") +
+                " [" + TextOf(gFrame->Hwnd(), IDC_FRAME_SUBHEADING) + "] [" + TextOf(page, 651) + "]";
+  PostMessageA(GetDlgItem(gFrame->Hwnd(), IDCANCEL), BM_CLICK, 0, 0);
+}
+
+int WINAPI FinishProbeHook(int reason, int value, INT_PTR, INT_PTR, INT_PTR, INT_PTR) {
+  if (reason == HOOKSTEPENTER && value == STEPFINISH) SetTimer(nullptr, 0, 300, ProbeFinish);
+  return 1;
+}
+
+TEST_F(InstallPagesTest, TheFinishPageShowsThePictureOnTheButtonFace) {
+  // The picture's red background takes the colour of the page; its grey case stays grey.
+  SetConfig("IdIcon", "1");
+  SetConfig("InstallSkipInstallType", "1");
+  SetConfig("FinishMsg", "Have fun with Notely.");
+  std::vector<STEP> steps = PagesTable();
+  steps.erase(steps.begin() + 1, steps.begin() + 4);  // welcome, then finish
+  SETUPDIALOGBOX frame(kCaption, "?", -1);
+  frame.Hook = FinishProbeHook;
+  gFrame = &frame;
+  gFinishSeen.clear();
+  WATCHDOG dog(30000);
+  EXPECT_EQ(frame.Run(steps.data(), STEPFINISH), 1);
+  gFrame = nullptr;
+  EXPECT_EQ(gFinishSeen,
+            "bitmap 130x110 corner=face case=c0c0c0 icon=yes "
+            "[Notely has been installed on your computer.] [Have fun with Notely.]");
+}
+
 // Records the licence page's text and code when its step ends.
 int WINAPI LicenseTextHook(int reason, int value, INT_PTR, INT_PTR page, INT_PTR, INT_PTR code) {
   if (reason == HOOKSTEPLEAVE && value == STEPLICENSE)
