@@ -434,6 +434,18 @@ TEST_F(CopyStepTest, CorruptEntryYesRetriesNoAbandons) {
                       "back before the copy\n");
 }
 
+// Removes the folder `path` as soon as the retry question shows; 1 when it did.
+DWORD WINAPI ClearWhenAsked(LPVOID path) {
+  for (int i = 0; i < 2000; i++) {
+    if (FindWindowA("#32770", "OxLan Setup")) {
+      RemoveDirectoryA(static_cast<std::string*>(path)->c_str());
+      return 1;
+    }
+    Sleep(10);
+  }
+  return 0;
+}
+
 // An entry that cannot be written at first (a folder of its name is in the way) is written by
 // the retry once the obstacle is gone.
 TEST_F(CopyStepTest, RetryAfterTheObstacleIsGoneCompletes) {
@@ -441,19 +453,7 @@ TEST_F(CopyStepTest, RetryAfterTheObstacleIsGoneCompletes) {
   std::string blocker = install + "\\readme.txt";
   ASSERT_TRUE(CreateDirectoryA(blocker.c_str(), nullptr));
   // Clears the way as soon as the question shows; the pilot waits before it answers.
-  HANDLE clearer = CreateThread(
-      nullptr, 0,
-      [](LPVOID path) -> DWORD {
-        for (int i = 0; i < 2000; i++) {
-          if (FindWindowA("#32770", "OxLan Setup")) {
-            RemoveDirectoryA(static_cast<std::string*>(path)->c_str());
-            return 1;
-          }
-          Sleep(10);
-        }
-        return 0;
-      },
-      &blocker, 0, nullptr);
+  HANDLE clearer = CreateThread(nullptr, 0, ClearWhenAsked, &blocker, 0, nullptr);
   std::string report;
   int result = RunWizard(
       "wait \"OxLan Setup\" 20; sleep 800; answer yes \"OxLan Setup\" 20; "
