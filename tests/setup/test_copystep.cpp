@@ -434,10 +434,20 @@ TEST_F(CopyStepTest, CorruptEntryYesRetriesNoAbandons) {
                       "back before the copy\n");
 }
 
+// A message box with the setup caption shown by this process (other tests run beside it).
+bool OwnQuestionShown() {
+  for (HWND box = nullptr; (box = FindWindowExA(nullptr, box, "#32770", "OxLan Setup"));) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(box, &pid);
+    if (pid == GetCurrentProcessId()) return true;
+  }
+  return false;
+}
+
 // Removes the folder `path` as soon as the retry question shows; 1 when it did.
 DWORD WINAPI ClearWhenAsked(LPVOID path) {
   for (int i = 0; i < 2000; i++) {
-    if (FindWindowA("#32770", "OxLan Setup")) {
+    if (OwnQuestionShown()) {
       RemoveDirectoryA(static_cast<std::string*>(path)->c_str());
       return 1;
     }
