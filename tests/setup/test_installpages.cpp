@@ -476,6 +476,116 @@ TEST_F(InstallPagesTest, TheFinishPageShowsThePictureOnTheButtonFace) {
             "[Notely has been installed on your computer.] [Have fun with Notely.]");
 }
 
+// Layout faults of a page as filled by its step: a control outside the page, two controls that
+// overlap, or a text that does not fit its control. Empty when the page looks right.
+std::string LayoutFaults(HWND page) {
+  std::string faults;
+  RECT area;
+  GetClientRect(page, &area);
+  std::vector<HWND> controls;
+  for (HWND c = GetWindow(page, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+    if (IsWindowVisible(c)) controls.push_back(c);
+  auto rectOf = [page](HWND c) {
+    RECT r;
+    GetWindowRect(c, &r);
+    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  auto textOf = [](HWND c) {
+    char text[1024] = "";
+    GetWindowTextA(c, text, sizeof text);
+    return std::string(text);
+  };
+  auto name = [&](HWND c) {
+    RECT r = rectOf(c);
+    return "[" + std::to_string(GetDlgCtrlID(c)) + " " + textOf(c).substr(0, 16) + " " +
+           std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom) + "]";
+  };
+  for (size_t i = 0; i < controls.size(); i++) {
+    RECT r = rectOf(controls[i]), both;
+    if (r.left < 0 || r.top < 0 || r.right > area.right || r.bottom > area.bottom)
+      faults += name(controls[i]) + " outside the page; ";
+    for (size_t j = i + 1; j < controls.size(); j++) {
+      RECT o = rectOf(controls[j]);
+      if (IntersectRect(&both, &r, &o)) faults += name(controls[i]) + " overlaps " + name(controls[j]) + "; ";
+    }
+    char cls[32] = "";
+    GetClassNameA(controls[i], cls, sizeof cls);
+    LONG style = GetWindowLongA(controls[i], GWL_STYLE);
+    std::string text = textOf(controls[i]);
+    if (text.empty() || GetDlgCtrlID(controls[i]) == IDC_LICENSE_TEXT) continue;
+    HDC dc = GetDC(controls[i]);
+    HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageA(controls[i], WM_GETFONT, 0, 0));
+    bool isStatic = STRING::Compare(cls, "Static") == 0 && (style & SS_TYPEMASK) <= SS_RIGHT;
+    int box = isStatic ? 0 : ((style & 0x0F) == BS_PUSHBUTTON || (style & 0x0F) == BS_DEFPUSHBUTTON) ? 8 : 18;
+    RECT need = {0, 0, r.right - r.left - box, 0};
+    DrawTextA(dc, text.c_str(), -1, &need,
+              DT_CALCRECT | DT_WORDBREAK | (isStatic && (style & SS_NOPREFIX) ? DT_NOPREFIX : 0));
+    SelectObject(dc, old);
+    ReleaseDC(controls[i], dc);
+    if (need.bottom > r.bottom - r.top || need.right > r.right - r.left - box)
+      faults += name(controls[i]) + " clipped; ";
+  }
+  return faults;
+}
+
+int WINAPI LayoutHook(int reason, int value, INT_PTR frame, INT_PTR page, INT_PTR, INT_PTR) {
+  if (reason != HOOKSTEPLEAVE) return 1;
+  std::string faults = LayoutFaults(reinterpret_cast<HWND>(page));
+  // The header's texts must fit too: the heading on one line, the sub-heading on two.
+  HWND f = reinterpret_cast<HWND>(frame);
+  for (int id : {IDC_FRAME_HEADING, IDC_FRAME_SUBHEADING}) {
+    HWND c = GetDlgItem(f, id);
+    RECT r, need;
+    GetClientRect(c, &r);
+    need = {0, 0, r.right, 0};
+    HDC dc = GetDC(c);
+    HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageA(c, WM_GETFONT, 0, 0));
+    DrawTextA(dc, TextOf(f, id).c_str(), -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(c, dc);
+    if (need.bottom > r.bottom || need.right > r.right) faults += "[" + std::to_string(id) + "] clipped; ";
+  }
+  RECT pageArea;
+  GetClientRect(reinterpret_cast<HWND>(page), &pageArea);
+  if (!faults.empty()) faults += "page " + std::to_string(pageArea.right) + "x" + std::to_string(pageArea.bottom);
+  gTrace.push_back(std::to_string(value) + ": " + faults);
+  return 1;
+}
+
+TEST_F(InstallPagesTest, EveryPageLooksRightInBothLanguages) {
+  // Screen shots of every page land in the test's folder as pages-<language>-<step>.png.
+  SetConfig("WelcomeMsg", "Notely keeps your notes in order.");
+  SetConfig("Advertise", "advert.cfg");
+  SetConfig("FinishMsg", "Notely is ready. You find it in the start menu.");
+  SetConfig("IdIcon", "1");
+  WriteFile("advert.cfg",
+            "Product=Notely Pro\r\nTeaser2=Notes for the whole team\r\n"
+            "Description=Notely Pro shares notes between colleagues, keeps a history of every change "
+            "and works on all computers of your office.\r\n"
+            "Description.ger=Notely Pro teilt Notizen mit Kollegen, merkt sich jede \xC4nderung und "
+            "l\xE4uft auf allen Computern Ihres B\xFCros.\r\nUrl=http://www.example.invalid/notely\r\n");
+  for (const char* language : {"en", "de"}) {
+    std::string l = language;
+    gResourceModule = l == "en" ? English() : German();
+    gInstallDir = "C:\\Program Files\\Notely";
+    gInstallType = "0";
+    gTrace.clear();
+    std::vector<STEP> steps = PagesTable();
+    SETUPDIALOGBOX frame(kCaption, "?", -1);
+    frame.Hook = LayoutHook;
+    WATCHDOG dog(90000);
+    PILOTSESSION pilot("wait \"Pages test\"; shot pages-" + l + "-welcome; click 149; check 301; shot pages-" +
+                       l + "-licence; click 149; shot pages-" + l + "-directory; click 149; shot pages-" + l +
+                       "-advertise; click 149; shot pages-" + l + "-finish; click 2");
+    EXPECT_EQ(frame.Run(steps.data(), STEPFINISH), 1) << language;
+    std::string report;
+    EXPECT_EQ(pilot.Finish(&report), 0) << report;
+    EXPECT_EQ(Join(gTrace), Join({"1: ", "2: ", "3: ", "6: ", "7: "})) << language;
+  }
+}
+
 // Records the licence page's text and code when its step ends.
 int WINAPI LicenseTextHook(int reason, int value, INT_PTR, INT_PTR page, INT_PTR, INT_PTR code) {
   if (reason == HOOKSTEPLEAVE && value == STEPLICENSE)
