@@ -82,8 +82,9 @@ class KivHookTest : public ::testing::Test {
     Install = Root + "\\Program";
     MakeDirs(Install);
     DeleteFileA("admin.ini.bak");
-    DeleteKey(HKEY_CURRENT_USER, kOxLan);
-    DeleteKey(HKEY_CURRENT_USER, "Software\\Oxlan");
+    // Only the product's own keys: other tests keep theirs under the same key.
+    for (const char* k : {"KIV4", "KIV5", "KIV6"})
+      DeleteKey(HKEY_CURRENT_USER, std::string(kOxLan) + "\\" + k);
     DeleteKey(HKEY_CURRENT_USER, "Software\\Kiv-A-Tel ");
     for (const char* k : {"KIV", "KIV4", "KIV5", "KIV6"})
       DeleteKey(HKEY_LOCAL_MACHINE, std::string(kUninstall) + "\\" + k);

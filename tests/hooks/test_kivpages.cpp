@@ -135,7 +135,8 @@ TEST(KivPages, DrivenByThePilot) {
     std::string uninstall = std::string(kUninstall) + "\\" + c.product;
     DeleteKey(HKEY_LOCAL_MACHINE, uninstall);
     MakeKey(HKEY_LOCAL_MACHINE, uninstall);
-    DeleteKey(HKEY_CURRENT_USER, "Software\\OxLan");
+    for (const char* k : {"KIV4", "KIV5", "KIV6"})
+      DeleteKey(HKEY_CURRENT_USER, std::string("Software\\OxLan\\") + k);
     MakeKey(HKEY_CURRENT_USER, std::string("Software\\OxLan\\") + c.product);
     gSetupConfig.Parse(STRING((std::string("IniKey=") + c.product + "\n").c_str()));
     const std::string kiv4 = root + "\\KIV4";
