@@ -153,6 +153,8 @@ TEST(Uninstall, KeepDataWithoutTempWithTheHook) {
   PRODUCT p("RmKeep", "full");
   // Without TEMP there is no relaunch: the removal runs here, with the folder's hook library.
   SetEnvironmentVariableA("TEMP", nullptr);
+  ASSERT_TRUE(CopyFileA(PilotProgramPath("standin_service.exe").c_str(),
+                        (p.Dir + "\\service.exe").c_str(), FALSE));
   std::string script = "answer yes \"" + p.Title() + "\" 20; wait Uninst 10; expect 65535 "
                        "\"Cannot copy to temp directory. Local uninstall.\"; answer ok; "
                        "wait \"" + p.Title() + "\" 20; click 149; "
@@ -165,6 +167,8 @@ TEST(Uninstall, KeepDataWithoutTempWithTheHook) {
   EXPECT_TRUE(Exists(p.DataDir + "\\settings.xml"));
   EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, "Software\\OxLan\\" + p.Key));
   EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, "Software\\OxLan\\" + p.Key));
+  std::string service = "|" + p.Dir + "|Oxlan Service-Control\n";
+  EXPECT_EQ(ReadFile(p.Dir + "\\service.log"), "/STOP" + service + "/UNINSTALL" + service);
 
   std::string log = ReadFile(p.Dir + "\\setuphook.log");
   const std::string order[] = {
@@ -237,6 +241,32 @@ TEST(Uninstall, EverythingInASystemFolderRemovesOnlyTheLists) {
   DeleteFileA((desktop + "\\rm_sentinel.txt").c_str());
   DeleteFileA((desktop + "\\rmsub\\inner.txt").c_str());
   RemoveDirectoryA((desktop + "\\rmsub").c_str());
+}
+
+// A product below the Windows CE application manager's folder: the manager runs instead of the
+// remove-mode page, and everything goes.
+TEST(Uninstall, ProductOfTheApplicationManager) {
+  const char appPaths[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\CEAppMgr.exe";
+  std::string manager = Cwd() + "\\cemgr", product = manager + "\\Device\\RmCe";
+  std::string key = "RmCe", record = kUninstallRoot + key;
+  std::string dir = MakeFolder(key);
+  SHCreateDirectoryExA(nullptr, manager.c_str(), nullptr);
+  DeleteFileA((manager + "\\ceappmgr.log").c_str());
+  ASSERT_TRUE(CopyFileA(PilotProgramPath("standin_ceappmgr.exe").c_str(),
+                        (manager + "\\CEAppMgr.exe").c_str(), FALSE));
+  Touch(product + "\\app.cab");
+  Touch(product + "\\user\\notes.txt");
+  SetString(HKEY_LOCAL_MACHINE, appPaths, "", manager + "\\CEAppMgr.exe");
+  SHDeleteKeyA(HKEY_LOCAL_MACHINE, record.c_str());
+  SetString(HKEY_LOCAL_MACHINE, record, "UninstallPath", product);
+  SetString(HKEY_LOCAL_MACHINE, record, "UninstallFiles", "app.cab");
+  std::string script = "wait \"RmCe Uninstall\" 20; click 149; expect 666 \"" + std::string(kRemoved) +
+                       "\" 30; expect 202 \"*your data*\"; click 2; exit 0 20";
+  ExpectRun(RunSetup(dir, "-remove " + key + " -final", script), 0, "ce");
+  SHDeleteKeyA(HKEY_LOCAL_MACHINE, appPaths);
+  EXPECT_EQ(ReadFile(manager + "\\ceappmgr.log"), "\nOxLan Uninstall\n");
+  EXPECT_FALSE(Exists(product)) << "everything goes";
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, record));
 }
 
 // Without TEMP, or with fewer than two "setup*.dll" beside the program, the removal stays here.
