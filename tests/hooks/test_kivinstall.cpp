@@ -78,4 +78,83 @@ TEST(KivInstall, Kiv601OverAnEarlierKiv4) {
   kivtest::RemoveTree(root);
 }
 
+TEST(KivInstall, Kiv520OverAnEarlierKiv4) {
+  SCENARIO s("KIV5", {{"AppName", "KIV"}, {"AppVersion", "5.20"}, {"FileTypes", nullptr}});
+  const std::string root = kivtest::CurrentDir() + "\\kivinstall5";
+  const std::string old = root + "\\KIV4", data = root + "\\KIV5 Data";
+  const std::string oldGroup = root + "\\KIV group";
+  kivtest::RemoveTree(root);
+  kivtest::WriteTree(old, {{"Options\\standard.cfg", "Path=\"" + old + "\\dl\"\r\n"},
+                           {"Colortable.cfg", "colours"}, {"Script\\logon.rex", "rexx"}});
+  kivtest::WriteTree(oldGroup, {{"KIV.lnk", "link"}});
+  for (const char* k : {"KIV4", "KIV5", "KIV6"})
+    kivtest::DeleteKey(HKEY_CURRENT_USER, std::string("Software\\OxLan\\") + k);
+  kivtest::SetText(HKEY_CURRENT_USER, "Software\\OxLan\\KIV4", "HomePath", old);
+  kivtest::MakeKey(HKEY_CURRENT_USER, "Software\\OxLan\\KIV5");
+  // The oldest KIV lived in the same folder: its record and its group go.
+  std::string record = std::string(kUninstall) + "KIV";
+  kivtest::DeleteKey(HKEY_LOCAL_MACHINE, record);
+  kivtest::SetText(HKEY_LOCAL_MACHINE, record, "UninstallPath", s.InstallDir);
+  kivtest::SetText(HKEY_LOCAL_MACHINE, record, "UninstallStartmenu", oldGroup);
+
+  auto page = [&s](int heading) {
+    return "wait \"KIV Setup\" 30; expect 666 " + Prefix(s.Text(heading)) + " 30; ";
+  };
+  std::string script =
+      page(2912) + "click 149; " + page(2904) + "check 301; click 149; " + page(2902) +
+      "expect 202 " + Prefix(s.Text(3013)) + "; click 149; " + page(2906) + "expect 201 " +
+      Prefix(s.Text(2911)) + " 120; click 149; " + page(2916) + "uncheck 301; click 149; " +
+      page(2922) + "check 401; click 149; " + page(2920) + "check 405; settext 201 \"" + data +
+      "\"; click 149; answer yes \"OxLan Setup\" 20; " + page(2914) + "click 149; " + page(2918) +
+      "click 2; answer ok \"OxLan Setup KIV\" 30; exit 0 60";
+  ExpectCompleted(s.Run(script), "KIV 5.20");
+
+  EXPECT_EQ(kivtest::GetFile(s.InstallDir + "\\admin.ini"),
+            "ConfigDataFolder=\"" + data + "\"\r\nSetupCreatedConfig=yes\r\n"
+            "SetupDefaultConfig=\"1\"\r\nSetupSubsystems=\"12200000.11200000\"");
+  // A folder of the user's own choice is not recorded for the removal.
+  EXPECT_EQ(kivtest::GetValue(HKEY_LOCAL_MACHINE, s.UninstallKey(), "%KIVFILES%"), "<none>");
+  EXPECT_EQ(kivtest::GetValue(HKEY_CURRENT_USER, "Software\\OxLan\\KIV5", "SetupForceWorkdir"),
+            "dword:1");
+  EXPECT_EQ(kivtest::GetFile(data + "\\Options\\standard.cfg"), "Path=\"%KIVFILES%\\dl\"\r\n");
+  EXPECT_EQ(kivtest::GetFile(data + "\\Options\\Colortable.ini"), "colours");
+  EXPECT_EQ(kivtest::GetFile(data + "\\Script\\logon.rex"), "rexx");
+  EXPECT_EQ(kivtest::GetFile(old + "\\OptionsV4.bak\\standard.cfg"), "Path=\"" + old + "\\dl\"\r\n");
+  EXPECT_FALSE(kivtest::KeyExists(HKEY_LOCAL_MACHINE, record));
+  EXPECT_FALSE(kivtest::Exists(oldGroup));
+  s.Forget();
+  kivtest::RemoveTree(root);
+}
+
+// KIV before 4.8 adds no pages: the question comes as the directory page is left, the copy
+// once the product's files are in place.
+TEST(KivInstall, Kiv450IntoANewFolder) {
+  SCENARIO s("KIV450", {{"AppName", "KIV"}, {"AppVersion", "4.50"}, {"FileTypes", nullptr}});
+  const std::string root = kivtest::CurrentDir() + "\\kivinstall4";
+  const std::string old = root + "\\KIV4";
+  kivtest::RemoveTree(root);
+  kivtest::WriteTree(old, {{"OPTIONS\\standard.cfg", "Path=\"" + old + "\""},
+                           {"SCRIPT\\logon.rex", "rexx"}, {"PHONEBK", "hosts"}});
+  kivtest::DeleteKey(HKEY_CURRENT_USER, "Software\\OxLan\\KIV4");
+  kivtest::DeleteKey(HKEY_CURRENT_USER, kivtest::kRexxKey);
+  kivtest::SetText(HKEY_CURRENT_USER, "Software\\OxLan\\KIV4", "HomePath", old);
+
+  auto page = [&s](int heading) {
+    return "wait \"KIV Setup\" 30; expect 666 " + Prefix(s.Text(heading)) + " 30; ";
+  };
+  std::string script =
+      page(2912) + "click 149; " + page(2904) + "check 301; click 149; " + page(2902) +
+      "click 149; answer yes \"OxLan Setup\" 20; " + page(2906) + "expect 201 " +
+      Prefix(s.Text(2911)) + " 120; click 149; " + page(2916) + "uncheck 301; click 149; " +
+      page(2914) + "click 149; " + page(2918) + "click 2; answer ok \"OxLan Setup KIV\" 30; exit 0 60";
+  ExpectCompleted(s.Run(script), "KIV 4.50");
+  EXPECT_EQ(kivtest::GetFile(s.InstallDir + "\\OPTIONS\\standard.cfg"), "Path=\"" + old + "\"");
+  EXPECT_EQ(kivtest::GetFile(s.InstallDir + "\\SCRIPT\\logon.rex"), "rexx");
+  EXPECT_EQ(kivtest::GetFile(s.InstallDir + "\\PHONEBK"), "hosts");
+  EXPECT_FALSE(kivtest::Exists(s.InstallDir + "\\admin.ini")) << "no pages, no admin.ini";
+  EXPECT_EQ(kivtest::GetValue(HKEY_CURRENT_USER, kivtest::kRexxKey, "GlobalSCBs"), "dword:0");
+  s.Forget();
+  kivtest::RemoveTree(root);
+}
+
 }  // namespace
