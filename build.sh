@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Set-up, build, tests and demo of the setup program on Debian 12 (run as root).
-#   ./build.sh main   install what is missing, build dist/, run setup.exe under Wine
+#   ./build.sh main   install what is missing, build dist/, install the demo product under Wine
 #   ./build.sh test   install what is missing, build both architectures, run every test
 # Environment: OXLAN_BUILD=<folder> builds elsewhere; OXLAN_SKIP_I686=1 skips the 32-bit build.
 set -euo pipefail
@@ -77,14 +77,7 @@ case "$MODE" in
     install_packages
     build_dist
     start_session "$X64"
-    for lang in ENGL GER; do
-      echo "== running dist/setup.exe -LANG $lang under Wine (its log on the console)"
-      set +e
-      HOME=$X64/winehome $WINE "$ROOT/dist/setup.exe" /LOGIT:STDERR -LANG $lang "$@" 2>&1 | tr -d '\r'
-      rc=${PIPESTATUS[0]}
-      set -e
-      echo "== setup.exe exit code: $rc"
-    done
+    "$ROOT/demo/run-demo.sh" "$ROOT/dist" "$X64"
     "$ROOT/setup/demo-verbs.sh" "$ROOT/dist"
     ;;
   test)

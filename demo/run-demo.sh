@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Installs the demo product Notely under Wine as a user would, page by page, driven by the pilot:
+#   run-demo.sh <dist> <build>
+# <dist> holds setup.exe and its language libraries, <build> is the x86_64 build folder (with
+# bin/pilot.exe and demo/dist). Expects WINEPREFIX and DISPLAY of a running session (build.sh
+# main starts one). Screen shots of every page go to docs/screens/demo/.
+set -euo pipefail
+dist=$(realpath "$1")
+build=$(realpath "$2")
+root=$(cd "$(dirname "$0")/.." && pwd)
+WINE=/usr/lib/wine/wine64
+export HOME=${HOME_FOR_WINE:-$HOME}
+shots=$root/docs/screens/demo
+folder=$build/demo/run
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Notely'
+winpath() { echo "Z:${1//\//\\}"; }
+
+echo "== laying out the demo distribution folder $folder"
+rm -rf "$folder"
+mkdir -p "$folder" "$shots"
+cp "$build/demo/dist/"* "$folder/"
+cp "$dist/setup.exe" "$dist/setupenglish.dll" "$dist/setupgerman.dll" "$folder/"
+ls "$folder"
+
+# A fresh start: an earlier demo installation would turn this into a repair.
+$WINE reg delete "$key" /f >/dev/null 2>&1 || true
+programfiles=$($WINE cmd /c echo %ProgramFiles% | tr -d '\r')
+installdir="$programfiles\\Notely Demo"
+$WINE cmd /c rmdir /s /q "$installdir" >/dev/null 2>&1 || true
+
+page() {  # heading pattern, shot name, actions
+  echo "wait \"Notely Setup\" 30; expect 666 \"$1\" 60; shot $2; $3"
+}
+script="$(page 'Welcome*' 1-welcome 'check 401; click 149;')
+$(page 'Licence*' 2-licence 'check 301; shot 2-licence-accepted; click 149;')
+$(page 'Choose*' 3-directory 'click 149;')
+$(page 'Copying*' 4-copy 'expect 201 "All files*" 120; shot 4-copy-done; click 149;')
+$(page 'Program group*' 5-group 'check 401; check 301; click 149;')
+$(page 'A tip*' 6-advertise 'click 149;')
+$(page 'Setup complete*' 7-finish 'click 2;')
+wait \"OxLan Setup Notely\" 30; shot 8-final-message; answer ok;
+exit 0 60"
+
+echo "== installing Notely with the pilot (screen shots in $shots)"
+# Into a file, not a pipe: the shell window that the setup opens at the end inherits the
+# output and would hold a pipe open.
+set +e
+$WINE "$build/bin/pilot.exe" -shots "$(winpath "$shots")" -timeout 30 \
+  -run "$(winpath "$folder/setup.exe") -LANG ENGL /LOGIT:$(winpath "$folder/setup.log")" "$script" \
+  >"$folder/pilot.txt" 2>&1 </dev/null
+rc=$?
+set -e
+grep -v '^pilot:   \[' "$folder/pilot.txt" | tr -d '\r'
+echo "== pilot exit code: $rc"
+
+echo "== installed into: $installdir"
+$WINE cmd /c dir /b /s "$installdir" | tr -d '\r'
+echo "== the uninstall record"
+$WINE reg query "$key" | tr -d '\r'
+echo "== the file type .note"
+$WINE reg query 'HKCR\.note' | tr -d '\r' || true
+echo "== the shortcuts made"
+prefix=$WINEPREFIX/drive_c
+for lnk in "$prefix"/users/*/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs/Notely\ Demo/* \
+           "$prefix"/users/*/Desktop/Notely.lnk; do
+  [ -e "$lnk" ] || continue
+  echo "-- ${lnk#$prefix/}"
+  case "$lnk" in
+    *.lnk) lnkinfo "$lnk" 2>/dev/null | grep -E "Local path|Command line arguments|Description|Relative path|Icon location" || true ;;
+    *) tr -d '\r' < "$lnk" ;;
+  esac
+done
+exit $rc
