@@ -269,6 +269,31 @@ TEST(Uninstall, ProductOfTheApplicationManager) {
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, record));
 }
 
+// The exceptions the record lists leave the firewall's list (the stand-in firewall of the tests,
+// registered under the platform's class ids for this run); others stay.
+TEST(Uninstall, FirewallExceptionsOfTheRecordGo) {
+  const char* const classKeys[] = {"CLSID\\{304CE942-6E39-40D8-943A-B913C40C9CD4}\\InprocServer32",
+                                   "CLSID\\{EC9846B3-2762-4A6B-A214-6ACB603462D2}\\InprocServer32"};
+  std::string saved[2];
+  for (int i = 0; i < 2; i++) {
+    saved[i] = ValueOf(HKEY_CLASSES_ROOT, classKeys[i], nullptr).c_str();
+    SetString(HKEY_CLASSES_ROOT, classKeys[i], "", PilotProgramPath("fwstandin.dll"));
+  }
+  std::string key = "RmFw", record = kUninstallRoot + key;
+  std::string dir = MakeFolder(key), list = Cwd() + "\\fwlist_" + key + ".txt";
+  SetEnvironmentVariableA("OXLAN_FWSTANDIN_LIST", list.c_str());
+  WriteFile(list, "1\t" + dir + "\\a.exe\tApp\n1\tC:\\Other\\b.exe\tOther\n");
+  SHDeleteKeyA(HKEY_LOCAL_MACHINE, record.c_str());
+  SetString(HKEY_LOCAL_MACHINE, record, "UninstallPath", dir);
+  SetString(HKEY_LOCAL_MACHINE, record, "UninstallFirewall", "a.exe||");
+  std::string script = "wait \"RmFw Uninstall\" 20; click 149; click 149; expect 666 \"" +
+                       std::string(kRemoved) + "\" 30; click 2; exit 0 20";
+  ExpectRun(RunSetup(dir, "-remove " + key + " -final", script), 0, "firewall");
+  for (int i = 0; i < 2; i++)
+    if (saved[i] != "<absent>") SetString(HKEY_CLASSES_ROOT, classKeys[i], "", saved[i]);
+  EXPECT_EQ(ReadFile(list), "1\tC:\\Other\\b.exe\tOther\n");
+}
+
 // Without TEMP, or with fewer than two "setup*.dll" beside the program, the removal stays here.
 TEST(Uninstall, LocalRemovalWhenTheCopyIsImpossible) {
   struct Case {
