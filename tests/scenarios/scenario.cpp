@@ -142,7 +142,10 @@ void SCENARIO::Forget() const {
 PILOTRUN SCENARIO::Run(const std::string& script, const std::string& args) const {
   std::string command = "\"" + Dist + "\\" + Program + "\" -LANG " + Language + " \"/LOGIT:" +
                         Dist + "\\setup.log\" " + args;
-  return PilotRun(command, script, 120000);
+  PILOTRUN run = PilotRun(command, script, 120000);
+  // The shell window would outlive the test and hold its output open.
+  FolderShown = run.ChildEnded && DirExists(GroupDir) && CloseFolderWindow(Tag, 5000);
+  return run;
 }
 
 std::string SCENARIO::UninstallKey() const { return kUninstallBase + Tag; }
@@ -240,6 +243,43 @@ int RegEntries(HKEY root, const std::string& key) {
 }
 
 void RegDeleteTree(HKEY root, const std::string& key) { SHDeleteKeyA(root, key.c_str()); }
+
+namespace {
+
+struct FOLDERWINDOW {
+  std::string Name;
+  HWND Found = nullptr;
+};
+
+BOOL CALLBACK FindFolderWindow(HWND window, LPARAM data) {
+  FOLDERWINDOW* search = reinterpret_cast<FOLDERWINDOW*>(data);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  char title[512] = "";
+  GetWindowTextA(window, title, sizeof title);
+  if (pid != GetCurrentProcessId() && IsWindowVisible(window) &&
+      Lower(title).find(Lower(search->Name)) != std::string::npos) {
+    search->Found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+bool CloseFolderWindow(const std::string& name, DWORD waitMs) {
+  FOLDERWINDOW search;
+  search.Name = name;
+  for (DWORD waited = 0; waited <= waitMs; waited += 100) {
+    EnumWindows(FindFolderWindow, reinterpret_cast<LPARAM>(&search));
+    if (search.Found) {
+      PostMessageA(search.Found, WM_CLOSE, 0, 0);
+      return true;
+    }
+    Sleep(100);
+  }
+  return false;
+}
 
 bool FileExists(const std::string& path) {
   DWORD a = GetFileAttributesA(path.c_str());

@@ -29,6 +29,7 @@ struct SCENARIO {
   std::string GroupDir;    // the program group of the current user
   std::string Extension;   // the product's file type, "." + tag in lower case
   std::string Language = "ENGL";
+  mutable bool FolderShown = false;  // the last run opened the program group in the shell
 
   // Removes what an earlier run left (record, folders, shortcuts, file type) and lays out a fresh
   // distribution folder with `changes` applied to the scenario's configuration (`withConfig`
@@ -42,6 +43,7 @@ struct SCENARIO {
   void Forget() const;
 
   // Runs the setup with the pilot script; the log goes to the distribution folder's setup.log.
+  // A completed setup opens the program group in a shell window, which is closed again.
   PILOTRUN Run(const std::string& script, const std::string& args = "") const;
   std::string UninstallKey() const;
   // Text of the language library of this scenario's language.
@@ -75,6 +77,9 @@ bool RegKeyExists(HKEY root, const std::string& key);
 int RegEntries(HKEY root, const std::string& key);
 void RegDeleteTree(HKEY root, const std::string& key);
 
+// Closes the visible window of another process whose title contains `name`, waiting up to
+// `waitMs` for it to appear; false when none came.
+bool CloseFolderWindow(const std::string& name, DWORD waitMs);
 bool FileExists(const std::string& path);
 bool DirExists(const std::string& path);
 std::string ReadText(const std::string& path);

@@ -12,11 +12,11 @@ TEST(Cancel, OnEachPage) {
     const char* tag;
     int pagesBefore;  // pages walked through before the cancelled one
     int heading;      // the cancelled page
-    bool copied;
+    bool copied, grouped;
   } cases[] = {
-      {"ScCancelWelcome", 0, 2912, false}, {"ScCancelLicense", 1, 2904, false},
-      {"ScCancelDir", 2, 2902, false},     {"ScCancelCopy", 3, 2906, true},
-      {"ScCancelGroup", 4, 2916, true},    {"ScCancelAdv", 5, 2914, true},
+      {"ScCancelWelcome", 0, 2912, false, false}, {"ScCancelLicense", 1, 2904, false, false},
+      {"ScCancelDir", 2, 2902, false, false},     {"ScCancelCopy", 3, 2906, true, false},
+      {"ScCancelGroup", 4, 2916, true, false},    {"ScCancelAdv", 5, 2914, true, true},
   };
   for (const Case& c : cases) {
     SCENARIO s(c.tag);
@@ -38,7 +38,9 @@ TEST(Cancel, OnEachPage) {
       EXPECT_EQ(RegEntries(HKEY_LOCAL_MACHINE, s.UninstallKey()), 0) << c.tag;
       EXPECT_FALSE(DirExists(s.InstallDir)) << c.tag;
     }
-    EXPECT_FALSE(DirExists(s.GroupDir)) << c.tag;
+    EXPECT_EQ(DirExists(s.GroupDir), c.grouped) << c.tag;
+    // Only a completed wizard opens the group in the shell.
+    EXPECT_FALSE(s.FolderShown) << c.tag;
     s.Forget();
   }
 }

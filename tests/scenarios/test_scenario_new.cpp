@@ -25,6 +25,7 @@ TEST(NewInstallation, PageByPageOnEachWindowsVersion) {
                          s.Advertise() + s.Finish() + s.FinalBox() + "exit 0 60";
     ExpectCompleted(s.Run(script), c.tag);
     ExpectInstalled(s, s.InstallDir, "1.2", true, true);
+    EXPECT_TRUE(s.FolderShown) << c.tag;
   }
 }
 
