@@ -61,12 +61,13 @@ echo "== the file type .note"
 $WINE reg query 'HKCR\.note' | tr -d '\r' || true
 echo "== the shortcuts made"
 prefix=$WINEPREFIX/drive_c
+shopt -s nocaseglob nocasematch
 for lnk in "$prefix"/users/*/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs/Notely\ Demo/* \
-           "$prefix"/users/*/Desktop/Notely.lnk; do
+           "$prefix"/users/*/Desktop/Notely.[l]nk; do
   [ -e "$lnk" ] || continue
   echo "-- ${lnk#$prefix/}"
   case "$lnk" in
-    *.lnk) lnkinfo "$lnk" 2>/dev/null | grep -E "Local path|Command line arguments|Description|Relative path|Icon location" || true ;;
+    *.lnk) lnkinfo "$lnk" 2>/dev/null | grep -E "Local path|Description|Working directory|Command line arguments|Icon location" || true ;;
     *) tr -d '\r' < "$lnk" ;;
   esac
 done
