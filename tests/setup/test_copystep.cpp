@@ -491,4 +491,48 @@ TEST_F(CopyStepTest, EmptyTotalIsReportedAndDividesNothing) {
   EXPECT_EQ(RecordValue("UninstallFiles"), "empty.txt");
 }
 
+INT_PTR CALLBACK PlainDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+// Both language libraries carry the two page templates with the controls the steps use, and
+// the texts of both steps with their placeholders.
+TEST(CopyGroupResources, TemplatesAndTextsInBothLanguages) {
+  struct PAGE {
+    int dialog;
+    std::vector<int> controls;
+  } pages[] = {{IDD_COPYPAGE, {IDC_COPY_TEXT, IDC_COPY_PROGRESS}},
+               {IDD_GROUPPAGE, {IDC_GROUP_USER, IDC_GROUP_ALLUSERS, IDC_GROUP_NONE, IDC_GROUP_DESKTOP}}};
+  struct TEXT {
+    int id;
+    std::vector<const char*> placeholders;
+  } texts[] = {{IDS_COPY_HEADING, {}},    {IDS_COPY_SUBHEADING, {}},
+               {IDS_COPY_RUNNING, {}},    {IDS_COPY_DONE, {}},
+               {IDS_COPY_RETRY, {"$FILE", "$PROGRAM"}},
+               {IDS_GROUP_HEADING, {}},   {IDS_GROUP_SUBHEADING, {}},
+               {IDS_GROUP_UNINSTALL, {"$PROGRAM"}}};
+  for (const char* library : {"setupenglish.dll", "setupgerman.dll"}) {
+    SCOPED_TRACE(library);
+    HMODULE module = LoadLibraryA((BinDir() + library).c_str());
+    ASSERT_NE(module, nullptr);
+    // Pages are child dialogs, so they need a parent.
+    HWND parent = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 600, 400, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(parent, nullptr);
+    for (const PAGE& page : pages) {
+      HWND dialog = CreateDialogParamA(module, MAKEINTRESOURCEA(page.dialog), parent, PlainDialog, 0);
+      ASSERT_NE(dialog, nullptr) << page.dialog;
+      EXPECT_TRUE(GetWindowLongA(dialog, GWL_STYLE) & WS_CHILD) << page.dialog;
+      for (int id : page.controls) EXPECT_NE(GetDlgItem(dialog, id), nullptr) << page.dialog << " " << id;
+      DestroyWindow(dialog);
+    }
+    DestroyWindow(parent);
+    for (const TEXT& text : texts) {
+      char buffer[512] = "";
+      int n = LoadStringA(module, (UINT)text.id, buffer, sizeof buffer);
+      EXPECT_GT(n, 0) << text.id;
+      for (const char* placeholder : text.placeholders)
+        EXPECT_NE(std::string(buffer).find(placeholder), std::string::npos) << text.id << " " << buffer;
+    }
+    FreeLibrary(module);
+  }
+}
+
 }  // namespace
