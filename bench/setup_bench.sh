@@ -47,17 +47,18 @@ layout() {  # folder payload-archive extra-config-lines
   done
 }
 
-# Runs the pilot on setup.exe of folder $1 with script $2; prints each report line with the
-# seconds since the start in front.
+# Runs the pilot on setup.exe of folder $1 with script $2; prints "start <time>" and then each
+# report line with the time it arrived in front (date only: a slower stamp would lag behind).
 stamped() {
-  local start
-  start=$(date +%s.%N)
+  echo "start $(date +%s.%N)"
   $WINE "$X64/bin/pilot.exe" -timeout 600 -run "$(winpath "$1/setup.exe") -LANG ENGL" "$2" 2>/dev/null </dev/null |
-    while IFS= read -r line; do
-      echo "$(python3 -c "import sys; print('%.3f' % (float(sys.argv[1]) - float(sys.argv[2])))" "$(date +%s.%N)" "$start") $line"
-    done
+    while IFS= read -r line; do echo "$(date +%s.%N) $line"; done
 }
-at() { grep -m1 "$1" | cut -d' ' -f1; }  # seconds of the first line matching $1
+# Seconds from the start to the first line containing $1 (reading on to the end, so the pilot's
+# pipe stays whole).
+at() {
+  awk -v p="$1" '$1 == "start" { start = $2 } index($0, p) && !found { printf "%.3f\n", $1 - start; found = 1 }'
+}
 
 echo "== start to the first page"
 first=$WORK/first
