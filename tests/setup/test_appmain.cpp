@@ -11,10 +11,12 @@
 namespace {
 
 // The log of one run, written by the frame's /LOGIT option.
-std::string LoggedRun(const std::string& dir, const std::string& args, int exitCode) {
+// `answers` go before the end of the script (the boxes a driver shows).
+std::string LoggedRun(const std::string& dir, const std::string& args, int exitCode,
+                      const std::string& answers = "") {
   std::string log = dir + "\\verbs.log";
   DeleteFileA(log.c_str());
-  ExpectRun(RunSetup(dir, "\"/LOGIT:" + log + "\" " + args, "exit " + std::to_string(exitCode) + " 15"),
+  ExpectRun(RunSetup(dir, "\"/LOGIT:" + log + "\" " + args, answers + "exit " + std::to_string(exitCode) + " 15"),
             exitCode, args);
   return ReadFile(log);
 }
@@ -34,7 +36,8 @@ TEST(AppMain, VerbRemovalOrInstallation) {
       {"/DELETEREG:KIV6|x -REMOVE KIV6", false, false},
   };
   for (const Case& c : cases) {
-    std::string log = LoggedRun(dir, c.args, 0);
+    // KIV6 has no uninstall record here: the removal says so and ends.
+    std::string log = LoggedRun(dir, c.args, 0, c.uninstall ? "answer ok \"OxLan Uninstall\" 15; " : "");
     EXPECT_EQ(log.find("SETUP::Install\r\n") != std::string::npos, c.install) << c.args;
     EXPECT_EQ(log.find("Uninstall own path= " + dir + "\\setup.exe\r\n") != std::string::npos,
               c.uninstall)
