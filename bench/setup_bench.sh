@@ -43,7 +43,7 @@ layout() {  # folder payload-archive extra-config-lines
   for line in "${@:3}"; do  # the first line of a key counts: replace it
     grep -v "^${line%%=*}=" "$1/setup.cfg" > "$1/setup.cfg.new" || true
     mv "$1/setup.cfg.new" "$1/setup.cfg"
-    echo "$line" >> "$1/setup.cfg"
+    echo "${line//\\/\\\\}" >> "$1/setup.cfg"  # backslashes are escapes in the file
   done
 }
 
@@ -65,7 +65,7 @@ first=$WORK/first
 layout "$first" "" "IniKey=BenchFirst" "InstallPath=BenchFirst"
 best_first=""
 for _ in 1 2 3; do
-  t=$(stamped "$first" 'wait "Notely Setup" 60; expect 666 "Welcome*" 60; click 2; answer no * 30; exit 0 30' |
+  t=$( (stamped "$first" 'wait "Notely Setup" 60; expect 666 "Welcome*" 60; click 2; answer no * 30; exit 0 30' || true) |
       at 'text 666 "Welcome')
   [ -n "$t" ] || { echo "the first page did not come" >&2; exit 1; }
   best_first=$(python3 -c "import sys; a=sys.argv[1:]; print(min(map(float, a)))" $best_first $t)
@@ -90,11 +90,11 @@ TIMEFORMAT=%R
 for _ in 1 2 3; do
   rm -rf "$WORK/installed" "$WORK/unzipped"
   $WINE reg delete 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\BenchCopy' /f >/dev/null 2>&1 || true
-  report=$(stamped "$copy" 'wait "Notely Setup" 60; expect 666 "Copying*" 60; expect 666 "Setup complete*" 900; click 2; exit 0 60')
+  report=$(stamped "$copy" 'wait "Notely Setup" 60; expect 666 "Copying*" 60; expect 666 "Setup complete*" 900; click 2; exit 0 60' || true)
   from=$(echo "$report" | at 'text 666 "Copying')
   to=$(echo "$report" | at 'text 666 "Setup complete')
   [ -n "$from" ] && [ -n "$to" ] || { echo "the copy step did not finish: $report" >&2; exit 1; }
-  files=$(find "$WORK/installed" -type f | wc -l)
+  files=$(find "$WORK/installed" -type f 2>/dev/null | wc -l || true)
   t=$(python3 -c "import sys; print('%.3f' % (float(sys.argv[1]) - float(sys.argv[2])))" "$to" "$from")
   best_copy=$(python3 -c "import sys; print(min(map(float, sys.argv[1:])))" $best_copy $t)
   mkdir -p "$WORK/unzipped"
