@@ -78,9 +78,10 @@ ChildRun RunSetup(const std::string& dir, const std::string& args) {
   return run;
 }
 
+// -ORDER makes setup.exe end after choosing its language, without a driver and its boxes.
 TEST(LanguageLibrary, ChosenByLangArgument) {
   std::string dir = MakeFolder("german", {"setupenglish.dll", "setupgerman.dll"});
-  ChildRun run = RunSetup(dir, "/LOGIT:lang.log -LANG GER");
+  ChildRun run = RunSetup(dir, "/LOGIT:lang.log -LANG GER -ORDER");
   EXPECT_EQ(run.exitCode, 0u);
   std::string log = ReadFile(dir + "\\lang.log");
   EXPECT_NE(log.find("OXLANAPP gLocale= 7\r\n"), std::string::npos) << log;
@@ -89,7 +90,7 @@ TEST(LanguageLibrary, ChosenByLangArgument) {
 
 TEST(LanguageLibrary, MissingLanguageFallsBackToEnglish) {
   std::string dir = MakeFolder("hungarian", {"setupenglish.dll"});
-  ChildRun run = RunSetup(dir, "/LOGIT:lang.log /LANG:HUNGARIAN");
+  ChildRun run = RunSetup(dir, "/LOGIT:lang.log /LANG:HUNGARIAN -ORDER");
   EXPECT_EQ(run.exitCode, 0u);
   EXPECT_EQ(run.boxText, "");
   std::string log = ReadFile(dir + "\\lang.log");

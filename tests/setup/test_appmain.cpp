@@ -36,8 +36,12 @@ TEST(AppMain, VerbRemovalOrInstallation) {
       {"/DELETEREG:KIV6|x -REMOVE KIV6", false, false},
   };
   for (const Case& c : cases) {
-    // KIV6 has no uninstall record here: the removal says so and ends.
-    std::string log = LoggedRun(dir, c.args, 0, c.uninstall ? "answer ok \"OxLan Uninstall\" 15; " : "");
+    // KIV6 has no uninstall record here: the removal says so and ends; the folder has no
+    // setup.cfg, so the installation says that and ends.
+    std::string answers = c.uninstall ? "answer ok \"OxLan Uninstall\" 15; "
+                          : c.install ? "answer ok \"OxLan Setup\" 15; "
+                                      : "";
+    std::string log = LoggedRun(dir, c.args, 0, answers);
     EXPECT_EQ(log.find("SETUP::Install\r\n") != std::string::npos, c.install) << c.args;
     EXPECT_EQ(log.find("Uninstall own path= " + dir + "\\setup.exe\r\n") != std::string::npos,
               c.uninstall)
