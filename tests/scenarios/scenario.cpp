@@ -113,6 +113,14 @@ SCENARIO::SCENARIO(const std::string& tag, const std::vector<CONFIGLINE>& change
   if (withConfig) Configure(changes);
 }
 
+std::vector<CONFIGLINE> UnattendedKeys() {
+  return {{"InstallSkipInstallType", "1"}, {"InstallLicenseAgree", "1"},
+          {"InstallSkipLicense", "1"},     {"InstallSkipInstallDir", "1"},
+          {"InstallSkipCopyComplete", "1"}, {"InstallProgramGroup", "1"},
+          {"InstallDesktopIcon", "1"},     {"InstallSkipStartMenu", "1"},
+          {"InstallSkipAdvertise", "1"},   {"NoFinalPopup", "1"}};
+}
+
 void SCENARIO::Configure(const std::vector<CONFIGLINE>& changes) {
   WriteText(Dist + "\\setup.cfg", ConfigText(Tag, changes));
 }

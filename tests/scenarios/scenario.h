@@ -19,6 +19,9 @@ struct CONFIGLINE {
   const char* Value;
 };
 
+// Every skip key set, a group and a desktop icon, no final box: only the finish page is shown.
+std::vector<CONFIGLINE> UnattendedKeys();
+
 // Every scenario installs the demo product under its own `tag`: IniKey, install folder, program
 // group, shortcut and file type carry it, so that scenarios may run side by side.
 struct SCENARIO {

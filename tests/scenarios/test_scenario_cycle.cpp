@@ -20,16 +20,7 @@ void WaitForRemovalEnd(const std::string& appName) {
 }
 
 SCENARIO Installed(const std::string& tag) {
-  SCENARIO s(tag, {{"InstallSkipInstallType", "1"},
-                   {"InstallLicenseAgree", "1"},
-                   {"InstallSkipLicense", "1"},
-                   {"InstallSkipInstallDir", "1"},
-                   {"InstallSkipCopyComplete", "1"},
-                   {"InstallProgramGroup", "1"},
-                   {"InstallDesktopIcon", "1"},
-                   {"InstallSkipStartMenu", "1"},
-                   {"InstallSkipAdvertise", "1"},
-                   {"NoFinalPopup", "1"}});
+  SCENARIO s(tag, UnattendedKeys());
   ExpectCompleted(s.Run(s.Finish() + "exit 0 60"), "installation");
   ExpectInstalled(s, s.InstallDir, "1.2", true, true);
   return s;

@@ -11,16 +11,7 @@ namespace {
 
 // Installs quickly, with every page skipped but the finish page.
 void InstallUnattended(SCENARIO& s, std::vector<CONFIGLINE> changes) {
-  const std::vector<CONFIGLINE> skips = {{"InstallSkipInstallType", "1"},
-                                         {"InstallLicenseAgree", "1"},
-                                         {"InstallSkipLicense", "1"},
-                                         {"InstallSkipInstallDir", "1"},
-                                         {"InstallSkipCopyComplete", "1"},
-                                         {"InstallProgramGroup", "1"},
-                                         {"InstallDesktopIcon", "1"},
-                                         {"InstallSkipStartMenu", "1"},
-                                         {"InstallSkipAdvertise", "1"},
-                                         {"NoFinalPopup", "1"}};
+  const std::vector<CONFIGLINE> skips = UnattendedKeys();
   changes.insert(changes.end(), skips.begin(), skips.end());
   s.Configure(changes);
   ExpectCompleted(s.Run(s.Finish() + "exit 0 60"), s.Tag + " first installation");

@@ -7,16 +7,7 @@
 namespace {
 
 TEST(SkipKeys, OnlyTheFinishPageIsShown) {
-  SCENARIO s("ScSkip", {{"InstallSkipInstallType", "1"},
-                        {"InstallLicenseAgree", "1"},
-                        {"InstallSkipLicense", "1"},
-                        {"InstallSkipInstallDir", "1"},
-                        {"InstallSkipCopyComplete", "1"},
-                        {"InstallProgramGroup", "1"},
-                        {"InstallDesktopIcon", "1"},
-                        {"InstallSkipStartMenu", "1"},
-                        {"InstallSkipAdvertise", "1"},
-                        {"NoFinalPopup", "1"}});
+  SCENARIO s("ScSkip", UnattendedKeys());
   // With NoFinalPopup the program ends when the finish page closes; a box would hold it.
   ExpectCompleted(s.Run(s.Finish() + "exit 0 60"), "skip keys");
   ExpectInstalled(s, s.InstallDir, "1.2", true, true);

@@ -22,6 +22,7 @@
 #include "setup/setupdialog.h"
 #include "setup/uninstallrecord.h"
 #include "tests/tools/pilot/pilot_client.h"
+#include "tests/watchdog.h"
 
 namespace {
 
@@ -111,33 +112,6 @@ bool ClassKeyExists(const char* name) {
   RegCloseKey(key);
   return true;
 }
-
-// Ends the process when a run hangs (a script that failed leaves the wizard waiting).
-class WATCHDOG {
- public:
-  explicit WATCHDOG(DWORD ms) : Ms(ms), Stop(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
-    Thread = CreateThread(nullptr, 0, Run, this, 0, nullptr);
-  }
-  ~WATCHDOG() {
-    SetEvent(Stop);
-    WaitForSingleObject(Thread, INFINITE);
-    CloseHandle(Thread);
-    CloseHandle(Stop);
-  }
-
- private:
-  static DWORD WINAPI Run(LPVOID self) {
-    WATCHDOG* w = static_cast<WATCHDOG*>(self);
-    if (WaitForSingleObject(w->Stop, w->Ms) == WAIT_TIMEOUT) {
-      fprintf(stderr, "test_copystep: the wizard hung; ending the test program\n");
-      fflush(stderr);
-      TerminateProcess(GetCurrentProcess(), 3);
-    }
-    return 0;
-  }
-  DWORD Ms;
-  HANDLE Stop, Thread;
-};
 
 // What the hooks and steps saw, from the main thread and the copy worker.
 std::mutex gTraceLock;

@@ -22,6 +22,7 @@
 #include "setup/setupdialog.h"
 #include "setup/uninstallrecord.h"
 #include "tests/tools/pilot/pilot_client.h"
+#include "tests/watchdog.h"
 
 namespace {
 
@@ -141,32 +142,6 @@ class FIREWALLSTANDIN : public testing::Environment {
   std::string saved[2];
 };
 testing::Environment* const gFirewall = testing::AddGlobalTestEnvironment(new FIREWALLSTANDIN);
-
-class WATCHDOG {
- public:
-  explicit WATCHDOG(DWORD ms) : Ms(ms), Stop(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
-    Thread = CreateThread(nullptr, 0, Run, this, 0, nullptr);
-  }
-  ~WATCHDOG() {
-    SetEvent(Stop);
-    WaitForSingleObject(Thread, INFINITE);
-    CloseHandle(Thread);
-    CloseHandle(Stop);
-  }
-
- private:
-  static DWORD WINAPI Run(LPVOID self) {
-    WATCHDOG* w = static_cast<WATCHDOG*>(self);
-    if (WaitForSingleObject(w->Stop, w->Ms) == WAIT_TIMEOUT) {
-      fprintf(stderr, "test_groupstep: the wizard hung; ending the test program\n");
-      fflush(stderr);
-      TerminateProcess(GetCurrentProcess(), 3);
-    }
-    return 0;
-  }
-  DWORD Ms;
-  HANDLE Stop, Thread;
-};
 
 std::vector<std::string> gTrace;
 

@@ -22,6 +22,7 @@
 #include "setup/setupdialog.h"
 #include "setup/uninstallrecord.h"
 #include "tests/tools/pilot/pilot_client.h"
+#include "tests/watchdog.h"
 
 namespace {
 
@@ -58,33 +59,6 @@ void WriteFile(const char* name, const std::string& bytes) {
   fwrite(bytes.data(), 1, bytes.size(), f);
   fclose(f);
 }
-
-// Ends the process when a run hangs (a failed script leaves the wizard waiting for a user).
-class WATCHDOG {
- public:
-  explicit WATCHDOG(DWORD ms) : Ms(ms), Stop(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
-    Thread = CreateThread(nullptr, 0, Run, this, 0, nullptr);
-  }
-  ~WATCHDOG() {
-    SetEvent(Stop);
-    WaitForSingleObject(Thread, INFINITE);
-    CloseHandle(Thread);
-    CloseHandle(Stop);
-  }
-
- private:
-  static DWORD WINAPI Run(LPVOID self) {
-    WATCHDOG* w = static_cast<WATCHDOG*>(self);
-    if (WaitForSingleObject(w->Stop, w->Ms) == WAIT_TIMEOUT) {
-      fprintf(stderr, "test_installpages: the wizard hung; ending the test program\n");
-      fflush(stderr);
-      TerminateProcess(GetCurrentProcess(), 3);
-    }
-    return 0;
-  }
-  DWORD Ms;
-  HANDLE Stop, Thread;
-};
 
 // What the hook saw after each step: the step, its code and the state of its page.
 std::vector<std::string> gTrace;

@@ -19,6 +19,7 @@
 #include "tests/tools/pilot/pilot_client.h"
 #include "tests/tools/setuppages/setuppages.h"
 #include "toolkit/datadialogitems.h"
+#include "tests/watchdog.h"
 
 namespace {
 
@@ -55,33 +56,6 @@ std::string ReadFile(const std::string& name) {
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
-
-// Ends the process when a run hangs (a script that failed leaves the wizard waiting for a user).
-class WATCHDOG {
- public:
-  explicit WATCHDOG(DWORD ms) : Ms(ms), Stop(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
-    Thread = CreateThread(nullptr, 0, Run, this, 0, nullptr);
-  }
-  ~WATCHDOG() {
-    SetEvent(Stop);
-    WaitForSingleObject(Thread, INFINITE);
-    CloseHandle(Thread);
-    CloseHandle(Stop);
-  }
-
- private:
-  static DWORD WINAPI Run(LPVOID self) {
-    WATCHDOG* w = static_cast<WATCHDOG*>(self);
-    if (WaitForSingleObject(w->Stop, w->Ms) == WAIT_TIMEOUT) {
-      fprintf(stderr, "test_setupdialog: the wizard hung; ending the test program\n");
-      fflush(stderr);
-      TerminateProcess(GetCurrentProcess(), 3);
-    }
-    return 0;
-  }
-  DWORD Ms;
-  HANDLE Stop, Thread;
-};
 
 // A fault in the wizard must fail the test program, not end it the way a finished one ends.
 LONG WINAPI FailOnFault(EXCEPTION_POINTERS* info) {
