@@ -1,40 +1,453 @@
-// Method 8 through zlib's raw inflate. The call-back form decodes into our own 32 KiB window
-// and hands each filled window straight on, which saves the copy that inflate() makes.
-#include <zlib.h>
-
+// Method 8: raw deflate streams (RFC 1951), decoded with 64-bit bit buffers and one-lookup
+// tables: each table entry gives a symbol's value, its code length and its extra bits at once,
+// so a literal costs one lookup and a match two. The output passes through a window of 32 KiB
+// history plus a chunk, handed on whenever the chunk fills; memory stays fixed per entry.
+#include <cstring>
 #include <new>
 
 #include "archive/zipmethods.h"
 
 namespace {
 
-unsigned Pull(void* context, z_const unsigned char** data) {
-  const uint8_t* block = nullptr;
-  size_t n = static_cast<ZIPINPUT*>(context)->Next(&block);
-  *data = const_cast<unsigned char*>(block);
-  return (unsigned)n;
+// Table entries: bits 0-7 the bits to consume (code and extra bits), bits 8-11 the code's own
+// length (or a sub-table's index bits), flags in 12-15, the value (literal, base, sub-table
+// start, or precode symbol) in 16-31.
+const uint32_t kEndOfBlock = 1u << 12;
+const uint32_t kSubtable = 1u << 13;
+const uint32_t kExceptional = 1u << 14;  // end of block, sub-table pointer or invalid code
+const uint32_t kLiteral = 1u << 15;
+const uint32_t kInvalid = kExceptional;
+
+const unsigned kLitlenBits = 11;
+const unsigned kDistBits = 8;
+const unsigned kPrecodeBits = 7;
+// Largest tables the root sizes allow for 288 and 32 symbols of at most 15 bits, with room.
+const unsigned kLitlenEntries = 2560;
+const unsigned kDistEntries = 512;
+
+const unsigned kHistory = 32768;
+const unsigned kChunk = 131072;
+const unsigned kMaxMatch = 258;
+const unsigned kInputBlock = 65536;
+
+const uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                  31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+const uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                  2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+const uint16_t kDistBase[30] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
+                                33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
+                                1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+const uint8_t kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
+                                6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+const uint8_t kPrecodeOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+
+enum TABLEKIND { LITLEN, DIST, PRECODE };
+
+uint32_t Entry(uint32_t value, unsigned codeBits, unsigned extraBits, uint32_t flags) {
+  return value << 16 | flags | codeBits << 8 | (codeBits + extraBits);
 }
 
-int Push(void* context, unsigned char* data, unsigned length) {
-  return static_cast<ZIPOUTPUT*>(context)->Write(data, length) ? 0 : 1;
+// The entry of symbol `sym` whose code leaves `bits` bits to consume in its table.
+uint32_t SymbolEntry(TABLEKIND kind, unsigned sym, unsigned bits) {
+  switch (kind) {
+    case LITLEN:
+      if (sym < 256) return Entry(sym, bits, 0, kLiteral);
+      if (sym == 256) return Entry(0, bits, 0, kExceptional | kEndOfBlock);
+      if (sym <= 285) return Entry(kLengthBase[sym - 257], bits, kLengthExtra[sym - 257], 0);
+      return kInvalid;
+    case DIST:
+      if (sym < 30) return Entry(kDistBase[sym], bits, kDistExtra[sym], 0);
+      return kInvalid;
+    case PRECODE:
+      return Entry(sym, bits, 0, 0);
+  }
+  return kInvalid;
+}
+
+// Builds the decoding table of a canonical code from its code lengths, with sub-tables for
+// codes longer than the root. The same codes are accepted as by zlib: no over-subscribed
+// code, and an incomplete one only as a single code of one bit (or none at all).
+bool BuildTable(TABLEKIND kind, const uint8_t* lens, unsigned n, unsigned root, uint32_t* table,
+                unsigned capacity) {
+  unsigned count[16] = {0};
+  for (unsigned i = 0; i < n; i++) count[lens[i]]++;
+  unsigned maxLen = 15;
+  while (maxLen > 0 && count[maxLen] == 0) maxLen--;
+  unsigned rootSize = 1u << root;
+  for (unsigned i = 0; i < rootSize; i++) table[i] = kInvalid;
+  if (maxLen == 0) return true;  // no codes: every lookup is invalid
+  int left = 1;
+  for (unsigned len = 1; len <= 15; len++) {
+    left <<= 1;
+    left -= (int)count[len];
+    if (left < 0) return false;
+  }
+  if (left > 0 && (kind == PRECODE || maxLen != 1)) return false;
+
+  unsigned offsets[16];
+  offsets[1] = 0;
+  for (unsigned len = 1; len < 15; len++) offsets[len + 1] = offsets[len] + count[len];
+  uint16_t sorted[288];
+  for (unsigned sym = 0; sym < n; sym++)
+    if (lens[sym]) sorted[offsets[lens[sym]]++] = (uint16_t)sym;
+
+  unsigned total = n - count[0];
+  unsigned huff = 0;  // the current code, bit-reversed as it appears in the stream
+  unsigned used = rootSize;
+  unsigned low = ~0u, subStart = 0, subBits = 0;
+  unsigned rootMask = rootSize - 1;
+  unsigned len = 1;
+  for (unsigned i = 0; i < total; i++) {
+    unsigned sym = sorted[i];
+    while (count[len] == 0) len++;
+    if (len <= root) {
+      uint32_t e = SymbolEntry(kind, sym, len);
+      for (unsigned k = huff; k < rootSize; k += 1u << len) table[k] = e;
+    } else {
+      if ((huff & rootMask) != low) {
+        // A new sub-table, as wide as the codes that share this root prefix need.
+        subBits = len - root;
+        int room = 1 << subBits;
+        while (subBits + root < maxLen) {
+          room -= (int)count[subBits + root];
+          if (room <= 0) break;
+          subBits++;
+          room <<= 1;
+        }
+        subStart = used;
+        used += 1u << subBits;
+        if (used > capacity) return false;
+        low = huff & rootMask;
+        table[low] = Entry(subStart, subBits, root - subBits, kExceptional | kSubtable);
+      }
+      uint32_t e = SymbolEntry(kind, sym, len - root);
+      for (unsigned k = huff >> root; k < (1u << subBits); k += 1u << (len - root)) table[subStart + k] = e;
+    }
+    count[len]--;
+    // Next code: increment the reversed code from its top bit down.
+    unsigned incr = 1u << (len - 1);
+    while (huff & incr) incr >>= 1;
+    huff = incr ? (huff & (incr - 1)) + incr : 0;
+  }
+  return true;
+}
+
+class INFLATER {
+ public:
+  INFLATER(ZIPINPUT& input, ZIPOUTPUT& output) : input_(input), output_(output) {}
+  ~INFLATER() {
+    delete[] window_;
+    delete[] inbuf_;
+    delete[] litlen_;
+    delete[] dist_;
+  }
+  INFLATER(const INFLATER&) = delete;
+  INFLATER& operator=(const INFLATER&) = delete;
+
+  int Run();
+
+ private:
+  bool Allocate();
+  bool FillInput();
+  bool SlowRefill();
+  // At least 56 bits in the buffer (zeros past the end, counted); false once the stream has
+  // used bits it does not have, or the source failed.
+  bool Refill() {
+    if (__builtin_expect(inEnd_ - in_ >= 8, 1)) {
+      uint64_t word;
+      memcpy(&word, in_, 8);
+      bits_ |= word << count_;
+      in_ += (63 - count_) >> 3;
+      count_ |= 56;
+      return true;
+    }
+    return SlowRefill();
+  }
+  uint32_t Take(unsigned n) {
+    uint32_t v = (uint32_t)(bits_ & ((1ull << n) - 1));
+    bits_ >>= n;
+    count_ -= n;
+    return v;
+  }
+  bool Flush(bool slide);
+  int Stored();
+  bool ReadDynamicTables();
+  int Block(const uint32_t* litlen, const uint32_t* dist);
+
+  ZIPINPUT& input_;
+  ZIPOUTPUT& output_;
+  uint8_t* window_ = nullptr;
+  uint8_t* out_ = nullptr;
+  uint8_t* flushed_ = nullptr;
+  uint8_t* outLimit_ = nullptr;
+  uint8_t* inbuf_ = nullptr;
+  const uint8_t* in_ = nullptr;
+  const uint8_t* inEnd_ = nullptr;
+  bool inputDone_ = false;
+  bool sourceFailed_ = false;
+  uint64_t bits_ = 0;
+  unsigned count_ = 0;    // valid bits in bits_ (those above are the next input, or zero)
+  uint64_t padded_ = 0;   // zero bits added past the end of the data
+  uint32_t* litlen_ = nullptr;
+  uint32_t* dist_ = nullptr;
+  uint32_t precode_[1u << kPrecodeBits];
+};
+
+// The fixed codes' tables, built once for the process.
+struct FIXEDTABLES {
+  uint32_t litlen[kLitlenEntries];
+  uint32_t dist[kDistEntries];
+  FIXEDTABLES() {
+    uint8_t lens[288 + 32];
+    memset(lens, 8, 144);
+    memset(lens + 144, 9, 112);
+    memset(lens + 256, 7, 24);
+    memset(lens + 280, 8, 8);
+    memset(lens + 288, 5, 32);
+    BuildTable(LITLEN, lens, 288, kLitlenBits, litlen, kLitlenEntries);
+    BuildTable(DIST, lens + 288, 32, kDistBits, dist, kDistEntries);
+  }
+};
+
+const FIXEDTABLES& Fixed() {
+  static const FIXEDTABLES tables;
+  return tables;
+}
+
+bool INFLATER::Allocate() {
+  // 16 bytes beyond the limit take the 8-byte stores that run past a match's end.
+  window_ = new (std::nothrow) uint8_t[kHistory + kChunk + 16];
+  inbuf_ = new (std::nothrow) uint8_t[kInputBlock + 8];
+  litlen_ = new (std::nothrow) uint32_t[kLitlenEntries];
+  dist_ = new (std::nothrow) uint32_t[kDistEntries];
+  if (!window_ || !inbuf_ || !litlen_ || !dist_) return false;
+  out_ = flushed_ = window_;
+  outLimit_ = window_ + kHistory + kChunk;
+  in_ = inEnd_ = inbuf_;
+  return true;
+}
+
+// Moves the unread rest to the front of the input buffer and fills it up from the entry.
+bool INFLATER::FillInput() {
+  if (inputDone_) return false;
+  size_t rest = (size_t)(inEnd_ - in_);
+  memmove(inbuf_, in_, rest);
+  uint64_t remaining = input_.Remaining();
+  size_t room = kInputBlock + 8 - rest;
+  size_t n = remaining < room ? (size_t)remaining : room;
+  in_ = inbuf_;
+  inEnd_ = inbuf_ + rest;
+  if (n == 0) {
+    inputDone_ = true;
+    return false;
+  }
+  if (!input_.Read(inbuf_ + rest, n)) {
+    sourceFailed_ = inputDone_ = true;
+    return false;
+  }
+  inEnd_ += n;
+  return true;
+}
+
+bool INFLATER::SlowRefill() {
+  if (padded_ > count_ || sourceFailed_) return false;  // the stream ran past its data
+  if (inEnd_ - in_ < 8 && FillInput() && inEnd_ - in_ >= 8) return Refill();
+  if (sourceFailed_) return false;
+  while (count_ < 56) {
+    if (in_ < inEnd_) {
+      bits_ |= (uint64_t)*in_++ << count_;
+    } else {
+      padded_ += 8;
+    }
+    count_ += 8;
+  }
+  return true;
+}
+
+// Hands the decoded bytes on; with `slide`, keeps only the last 32 KiB as history.
+bool INFLATER::Flush(bool slide) {
+  if (out_ > flushed_ && !output_.Write(flushed_, (size_t)(out_ - flushed_))) return false;
+  if (slide && out_ - window_ > (ptrdiff_t)kHistory) {
+    memmove(window_, out_ - kHistory, kHistory);
+    out_ = window_ + kHistory;
+  }
+  flushed_ = out_;
+  return true;
+}
+
+int INFLATER::Stored() {
+  // Down to a byte boundary; the length and its complement follow.
+  Take(count_ & 7);
+  uint8_t header[4];
+  for (uint8_t& b : header) {
+    if (!Refill()) return ZIP_BADDATA;
+    b = (uint8_t)Take(8);
+  }
+  if (padded_ > count_) return ZIP_BADDATA;
+  unsigned length = header[0] | header[1] << 8;
+  if ((unsigned)(header[2] | header[3] << 8) != (~length & 0xFFFFu)) return ZIP_BADDATA;
+  // Whole bytes still in the bit buffer come first, then the input itself.
+  while (length && count_ >= 8 + padded_) {
+    if (out_ == outLimit_ && !Flush(true)) return ZIP_BADDATA;
+    *out_++ = (uint8_t)Take(8);
+    length--;
+  }
+  if (length && padded_) return ZIP_BADDATA;
+  if (count_ < 8) bits_ = 0;  // the bytes above were read ahead; they come from the input now
+  while (length) {
+    if (in_ == inEnd_ && !FillInput()) return ZIP_BADDATA;
+    if (out_ == outLimit_ && !Flush(true)) return ZIP_BADDATA;
+    size_t n = length;
+    if (n > (size_t)(inEnd_ - in_)) n = (size_t)(inEnd_ - in_);
+    if (n > (size_t)(outLimit_ - out_)) n = (size_t)(outLimit_ - out_);
+    memcpy(out_, in_, n);
+    out_ += n;
+    in_ += n;
+    length -= (unsigned)n;
+  }
+  return ZIP_OK;
+}
+
+bool INFLATER::ReadDynamicTables() {
+  if (!Refill()) return false;
+  unsigned nlit = Take(5) + 257, ndist = Take(5) + 1, nclen = Take(4) + 4;
+  if (nlit > 286 || ndist > 30) return false;
+  uint8_t lens[286 + 30] = {0};
+  for (unsigned i = 0; i < nclen; i++) {
+    if (!Refill()) return false;
+    lens[kPrecodeOrder[i]] = (uint8_t)Take(3);
+  }
+  if (!BuildTable(PRECODE, lens, 19, kPrecodeBits, precode_, 1u << kPrecodeBits)) return false;
+  memset(lens, 0, 19);
+  for (unsigned i = 0; i < nlit + ndist;) {
+    if (!Refill()) return false;
+    uint32_t e = precode_[bits_ & ((1u << kPrecodeBits) - 1)];
+    if (e & kExceptional) return false;
+    Take(e & 0xFF);
+    unsigned sym = e >> 16;
+    if (sym < 16) {
+      lens[i++] = (uint8_t)sym;
+      continue;
+    }
+    unsigned repeat;
+    uint8_t value = 0;
+    if (sym == 16) {
+      if (i == 0) return false;
+      value = lens[i - 1];
+      repeat = 3 + Take(2);
+    } else if (sym == 17) {
+      repeat = 3 + Take(3);
+    } else {
+      repeat = 11 + Take(7);
+    }
+    if (i + repeat > nlit + ndist) return false;
+    while (repeat--) lens[i++] = value;
+  }
+  if (lens[256] == 0) return false;  // a block without an end
+  return BuildTable(LITLEN, lens, nlit, kLitlenBits, litlen_, kLitlenEntries) &&
+         BuildTable(DIST, lens + nlit, ndist, kDistBits, dist_, kDistEntries);
+}
+
+int INFLATER::Block(const uint32_t* litlen, const uint32_t* dist) {
+  const uint64_t litMask = (1u << kLitlenBits) - 1, distMask = (1u << kDistBits) - 1;
+  for (;;) {
+    // Room for the longest match (its copy may store up to 7 bytes beyond it) and 56 bits:
+    // enough for a length and a distance with their extra bits, or for two literals.
+    if (__builtin_expect(outLimit_ - out_ < (ptrdiff_t)kMaxMatch, 0) && !Flush(true)) return ZIP_BADDATA;
+    if (!Refill()) return ZIP_BADDATA;
+    uint32_t e = litlen[bits_ & litMask];
+    if (e & kSubtable) {
+      Take(kLitlenBits);
+      e = litlen[(e >> 16) + (bits_ & ((1u << ((e >> 8) & 15)) - 1))];
+    }
+    uint64_t saved = bits_;
+    Take(e & 0xFF);
+    if (e & kLiteral) {
+      *out_++ = (uint8_t)(e >> 16);
+      e = litlen[bits_ & litMask];
+      if (e & kLiteral) {
+        Take(e & 0xFF);
+        *out_++ = (uint8_t)(e >> 16);
+      }
+      continue;
+    }
+    if (e & kExceptional) return (e & kEndOfBlock) ? ZIP_OK : ZIP_BADDATA;
+    unsigned length = (e >> 16) + (unsigned)((saved & ((1ull << (e & 0xFF)) - 1)) >> ((e >> 8) & 15));
+
+    e = dist[bits_ & distMask];
+    if (e & kSubtable) {
+      Take(kDistBits);
+      e = dist[(e >> 16) + (bits_ & ((1u << ((e >> 8) & 15)) - 1))];
+    }
+    if (e & kExceptional) return ZIP_BADDATA;
+    saved = bits_;
+    Take(e & 0xFF);
+    size_t distance = (e >> 16) + (size_t)((saved & ((1ull << (e & 0xFF)) - 1)) >> ((e >> 8) & 15));
+    if (distance > (size_t)(out_ - window_)) return ZIP_BADDATA;  // before the start of the data
+
+    const uint8_t* src = out_ - distance;
+    uint8_t* dst = out_;
+    uint8_t* end = out_ + length;
+    if (distance >= 8) {
+      // Eight bytes at a time: each load reads only bytes already written.
+      do {
+        memcpy(dst, src, 8);
+        dst += 8;
+        src += 8;
+      } while (dst < end);
+    } else if (distance == 1) {
+      uint64_t run = 0x0101010101010101ull * *src;
+      do {
+        memcpy(dst, &run, 8);
+        dst += 8;
+      } while (dst < end);
+    } else {
+      do *dst++ = *src++;
+      while (dst < end);
+    }
+    out_ = end;
+  }
+}
+
+int INFLATER::Run() {
+  if (!Allocate()) return ZIP_NOMEMORY;
+  int result = ZIP_OK;
+  bool last = false;
+  while (result == ZIP_OK && !last) {
+    if (!Refill()) {
+      result = ZIP_BADDATA;
+      break;
+    }
+    last = Take(1) != 0;
+    switch (Take(2)) {
+      case 0:
+        result = Stored();
+        break;
+      case 1:
+        result = Block(Fixed().litlen, Fixed().dist);
+        break;
+      case 2:
+        result = ReadDynamicTables() ? Block(litlen_, dist_) : ZIP_BADDATA;
+        break;
+      default:
+        result = ZIP_BADDATA;
+    }
+  }
+  // A stream that used bits past its data is truncated, whatever it decoded to.
+  if (result == ZIP_OK && (padded_ > count_ || sourceFailed_)) result = ZIP_BADDATA;
+  // What was decoded is handed on also after a failure; the entry fails all the same.
+  bool written = Flush(false);
+  if (output_.WriteFailed()) return ZIP_WRITEFAILED;
+  if (result == ZIP_OK && !written) result = ZIP_BADDATA;
+  return result;
 }
 
 }  // namespace
 
 int ZipInflate(ZIPINPUT& input, ZIPOUTPUT& output) {
-  unsigned char* window = new (std::nothrow) unsigned char[1u << MAX_WBITS];
-  if (!window) return ZIP_NOMEMORY;
-  z_stream z{};
-  int result = ZIP_OK;
-  if (inflateBackInit(&z, MAX_WBITS, window) != Z_OK) {
-    delete[] window;
-    return ZIP_NOMEMORY;
-  }
-  int zr = inflateBack(&z, Pull, &input, Push, &output);
-  if (zr == Z_MEM_ERROR) result = ZIP_NOMEMORY;
-  else if (output.WriteFailed()) result = ZIP_WRITEFAILED;
-  else if (zr != Z_STREAM_END || output.Overflow() || input.Failed()) result = ZIP_BADDATA;
-  inflateBackEnd(&z);
-  delete[] window;
+  INFLATER* inflater = new (std::nothrow) INFLATER(input, output);
+  if (!inflater) return ZIP_NOMEMORY;
+  int result = inflater->Run();
+  delete inflater;
   return result;
 }

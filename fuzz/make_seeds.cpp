@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
   for (const std::string& c : contents) {
     MethodSeed("fuzz_stored", c, 0, c);
     MethodSeed("fuzz_inflate", c, 0, DeflateRaw(c));
+    for (int level : {0, 1, 9}) Seed("fuzz_inflate_zlib", DeflateRaw(c, level));
     MethodSeed("fuzz_unshrink", c, 0, ShrinkEncode(c));
     MethodSeed("fuzz_unreduce", c, 0, ReduceEncode(c, 4));
     for (unsigned f : {0u, 2u, 4u, 6u}) MethodSeed("fuzz_explode", c, f, ImplodeEncode(c, f));

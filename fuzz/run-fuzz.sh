@@ -11,7 +11,7 @@ if [ ! -f "$BUILD/build.ninja" ]; then
     -DCMAKE_C_FLAGS="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=all" \
     -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=all" >/dev/null
 fi
-TARGETS=(fuzz_archive fuzz_names fuzz_stored fuzz_unshrink fuzz_unreduce fuzz_explode fuzz_inflate)
+TARGETS=(fuzz_archive fuzz_names fuzz_stored fuzz_unshrink fuzz_unreduce fuzz_explode fuzz_inflate fuzz_inflate_zlib)
 cmake --build "$BUILD" --target "${TARGETS[@]}" fuzz_make_seeds -- -j2 >/dev/null
 CORPUS=$BUILD/corpus
 "$BUILD/bin/fuzz_make_seeds" "$CORPUS" >/dev/null
