@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   output.Finish();
   bool zlibOk = zr == Z_STREAM_END;
   if (zlibOk != (rc == ZIP_OK)) __builtin_trap();
-  if (zlibOk && (sink.bytes.size() != produced || memcmp(sink.bytes.data(), reference.data(), produced) != 0))
+  if (zlibOk && (sink.bytes.size() != produced ||
+                 (produced && memcmp(sink.bytes.data(), reference.data(), produced) != 0)))
     __builtin_trap();
   return 0;
 }
