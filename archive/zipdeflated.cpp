@@ -5,7 +5,18 @@
 #include <cstring>
 #include <new>
 
+#include "archive/zipdeflatecodes.h"
 #include "archive/zipmethods.h"
+
+const uint16_t kDeflateLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,   10,  11,  13,  15,  17,  19,  23, 27,
+                                         31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+const uint8_t kDeflateLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                         2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+const uint16_t kDeflateDistBase[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                       33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                       1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+const uint8_t kDeflateDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
+                                       6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
 namespace {
 
@@ -30,15 +41,6 @@ const unsigned kChunk = 131072;
 const unsigned kMaxMatch = 258;
 const unsigned kInputBlock = 65536;
 
-const uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                  31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-const uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                  2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-const uint16_t kDistBase[30] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
-                                33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
-                                1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-const uint8_t kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
-                                6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 const uint8_t kPrecodeOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
 enum TABLEKIND { LITLEN, DIST, PRECODE };
@@ -53,10 +55,10 @@ uint32_t SymbolEntry(TABLEKIND kind, unsigned sym, unsigned bits) {
     case LITLEN:
       if (sym < 256) return Entry(sym, bits, 0, kLiteral);
       if (sym == 256) return Entry(0, bits, 0, kExceptional | kEndOfBlock);
-      if (sym <= 285) return Entry(kLengthBase[sym - 257], bits, kLengthExtra[sym - 257], 0);
+      if (sym <= 285) return Entry(kDeflateLengthBase[sym - 257], bits, kDeflateLengthExtra[sym - 257], 0);
       return kInvalid;
     case DIST:
-      if (sym < 30) return Entry(kDistBase[sym], bits, kDistExtra[sym], 0);
+      if (sym < 30) return Entry(kDeflateDistBase[sym], bits, kDeflateDistExtra[sym], 0);
       return kInvalid;
     case PRECODE:
       return Entry(sym, bits, 0, 0);

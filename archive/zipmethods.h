@@ -14,7 +14,7 @@ int ZipUnreduce(ZIPINPUT& input, ZIPOUTPUT& output, int factor);
 // Method 6: Shannon-Fano coded sliding dictionary; `flags` are the entry's general flags
 // (bit 1: 8 KiB dictionary, bit 2: three trees).
 int ZipExplode(ZIPINPUT& input, ZIPOUTPUT& output, unsigned flags);
-// Method 8: raw deflate through zlib.
+// Method 8: raw deflate (RFC 1951), decoded with fixed memory whatever the entry's size.
 int ZipInflate(ZIPINPUT& input, ZIPOUTPUT& output);
 
 // Decodes one entry by method number (ZIP_UNSUPPORTED for the others).

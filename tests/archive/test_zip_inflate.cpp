@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "archive/zipdeflatecodes.h"
 #include "archive/zipmethods.h"
 #include "archive/zipresult.h"
 #include "tests/archive/ziptesthelpers.h"
@@ -55,10 +56,7 @@ std::string Periods() {
 }
 
 TEST(ZipInflate, DecodesWhatZlibWrites) {
-  struct Content {
-    const char* name;
-    std::string data;
-  } contents[] = {
+  const TESTCONTENT contents[] = {
       {"empty", ""},
       {"one byte", "x"},
       {"periods", Periods()},
@@ -74,7 +72,7 @@ TEST(ZipInflate, DecodesWhatZlibWrites) {
       {6, 15, 8, Z_HUFFMAN_ONLY},     {6, 15, 8, Z_RLE},              {6, 15, 8, Z_FIXED},
   };
   for (const Setting& s : settings)
-    for (const Content& c : contents) {
+    for (const TESTCONTENT& c : contents) {
       std::string packed = Deflate(c.data, s.level, s.windowBits, s.memLevel, s.strategy);
       std::string out;
       EXPECT_EQ(Inflate(packed, c.data.size(), &out), ZIP_OK)
@@ -122,16 +120,6 @@ class BITWRITER {
   int n_ = 0;
 };
 
-const unsigned kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                  31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-const int kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                              2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-const unsigned kDistBase[30] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
-                                33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
-                                1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-const int kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
-                            6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-
 // A prefix code given by its code lengths: the canonical codes of the format.
 struct CODE {
   std::vector<uint8_t> lens;
@@ -158,13 +146,13 @@ CODE FixedDist() { return CODE(std::vector<uint8_t>(32, 5)); }
 // A match of `length` at `distance` through the given codes.
 void Match(BITWRITER& w, const CODE& litlen, const CODE& dist, unsigned length, unsigned distance) {
   int l = 28;
-  while (kLengthBase[l] > length) l--;
+  while (kDeflateLengthBase[l] > length) l--;
   litlen.Emit(w, 257 + l);
-  w.Put(length - kLengthBase[l], kLengthExtra[l]);
+  w.Put(length - kDeflateLengthBase[l], kDeflateLengthExtra[l]);
   int d = 29;
-  while (kDistBase[d] > distance) d--;
+  while (kDeflateDistBase[d] > distance) d--;
   dist.Emit(w, d);
-  w.Put(distance - kDistBase[d], kDistExtra[d]);
+  w.Put(distance - kDeflateDistBase[d], kDeflateDistExtra[d]);
 }
 
 // Precode lengths: values 0 to 12 in four bits, 13 to 15 and the repeats 16 to 18 in five.
@@ -211,6 +199,19 @@ std::string AWithEnd(BITWRITER& w, const std::vector<uint8_t>& lit) {
 std::vector<uint8_t> Concat(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
+}
+
+// A final dynamic block of `nlit` literal/length codes with the given lengths (the others
+// unused) and one distance code of one bit, holding 'a' and the end of block where it can.
+std::string BlockWithLengths(size_t nlit, const std::vector<std::pair<unsigned, uint8_t>>& lengths) {
+  std::vector<uint8_t> lit(nlit, 0);
+  for (auto& l : lengths) lit[l.first] = l.second;
+  BITWRITER w;
+  DynamicHeader(w, true, nlit, 1, Concat(lit, {1}));
+  CODE code(lit);
+  if (lit['a']) code.Emit(w, 'a');
+  if (lit[256]) code.Emit(w, 256);
+  return w.Done();
 }
 
 // Literal/length lengths giving 'a', 'b' and the end of block codes of 1, 2 and 2 bits.
@@ -299,20 +300,10 @@ TEST(ZipInflate, FormatRules) {
          return w.Done();
        }},
       {"287 literal/length codes", ZIP_BADDATA, "", [](const CODE&, const CODE&, const std::string&) {
-         BITWRITER w;
-         std::vector<uint8_t> lit(287, 0);
-         lit['a'] = 1;
-         lit[256] = 1;
-         DynamicHeader(w, true, 287, 1, Concat(lit, {1}));
-         return AWithEnd(w, lit);
+         return BlockWithLengths(287, {{'a', 1}, {256, 1}});
        }},
       {"no end-of-block code", ZIP_BADDATA, "", [](const CODE&, const CODE&, const std::string&) {
-         BITWRITER w;
-         std::vector<uint8_t> lit(257, 0);
-         lit['a'] = 1;
-         lit['b'] = 1;
-         DynamicHeader(w, true, 257, 1, Concat(lit, {1}));
-         return w.Done() + std::string(8, '\0');
+         return BlockWithLengths(257, {{'a', 1}, {'b', 1}});
        }},
       {"one distance code of one bit", ZIP_OK, "aaaaa", [](const CODE&, const CODE&, const std::string&) {
          BITWRITER w;
@@ -340,21 +331,10 @@ TEST(ZipInflate, FormatRules) {
          return w.Done();
        }},
       {"incomplete literal/length code", ZIP_BADDATA, "", [](const CODE&, const CODE&, const std::string&) {
-         BITWRITER w;
-         std::vector<uint8_t> lit(257, 0);
-         lit['a'] = 2;
-         lit[256] = 2;
-         DynamicHeader(w, true, 257, 1, Concat(lit, {1}));
-         return AWithEnd(w, lit);
+         return BlockWithLengths(257, {{'a', 2}, {256, 2}});
        }},
       {"over-subscribed literal/length code", ZIP_BADDATA, "", [](const CODE&, const CODE&, const std::string&) {
-         BITWRITER w;
-         std::vector<uint8_t> lit(257, 0);
-         lit['a'] = 1;
-         lit['b'] = 1;
-         lit[256] = 1;
-         DynamicHeader(w, true, 257, 1, Concat(lit, {1}));
-         return AWithEnd(w, lit);
+         return BlockWithLengths(257, {{'a', 1}, {'b', 1}, {256, 1}});
        }},
       {"repeat of the previous length with none before", ZIP_BADDATA, "", [](const CODE&, const CODE&, const std::string&) {
          BITWRITER w;

@@ -56,10 +56,7 @@ int Decode(const std::string& archive, std::string* out) {
 }
 
 TEST(ZipMethods, RoundTrips) {
-  struct Content {
-    const char* name;
-    std::string data;
-  } contents[] = {
+  const TESTCONTENT contents[] = {
       {"empty", ""},
       {"one byte", "x"},
       {"short text", "abracadabra abracadabra"},
@@ -68,7 +65,7 @@ TEST(ZipMethods, RoundTrips) {
       {"runs", Runs()},
   };
   for (const METHOD& m : kMethods)
-    for (const Content& c : contents) {
+    for (const TESTCONTENT& c : contents) {
       std::string packed = m.encode(c.data, m.flags, m.method);
       std::string out;
       EXPECT_EQ(Decode(OneEntry(m, c.data, packed), &out), ZIP_OK) << m.name << ", " << c.name;

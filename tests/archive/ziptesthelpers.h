@@ -28,6 +28,12 @@ inline int ExtractTo(MEMARCHIVE& a, const char* pattern, ZIPMEMORYTARGET& target
   return rc != 0 ? rc : x.ExtractMatching(pattern);
 }
 
+// A named piece of test content, for tables of round trips.
+struct TESTCONTENT {
+  const char* name;
+  std::string data;
+};
+
 // Text with repetition and variety, so every method has something to find.
 inline std::string SampleText(size_t size, unsigned seed = 1) {
   static const char* const words[] = {"alpha ", "beta ", "gamma ", "delta\n", "epsilon ",
