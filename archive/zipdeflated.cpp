@@ -8,6 +8,9 @@
 #include "archive/zipdeflatecodes.h"
 #include "archive/zipmethods.h"
 
+// The bit buffer is filled by loading eight input bytes as one little-endian word.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the deflate decoder assumes little-endian loads");
+
 const uint16_t kDeflateLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,   10,  11,  13,  15,  17,  19,  23, 27,
                                          31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
 const uint8_t kDeflateLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,

@@ -23,14 +23,17 @@ std::string ZIPWIN32TARGET::VolumeRoot(const std::string& path) {
 
 std::string ZIPWIN32TARGET::FileSystemName(const std::string& path) {
   std::string root = VolumeRoot(path);
-  if (!lastFileSystem_.empty() && root == lastRoot_) return lastFileSystem_;
+  if (haveRoot_ && root == lastRoot_) return lastFileSystem_;
   char name[MAX_PATH + 1] = "";
+  // A volume that cannot tell its file system will not tell it for the next entry either.
   if (!GetVolumeInformationA(root.empty() ? nullptr : root.c_str(), nullptr, 0, nullptr, nullptr,
                              nullptr, name, sizeof name)) {
     Logit("ZIPWIN32TARGET::FileSystemName %s failed, error %lu\n", root.c_str(), GetLastError());
-    return "";
+    name[0] = 0;
+  } else {
+    Logit("ZIPWIN32TARGET::FileSystemName %s is %s\n", root.c_str(), name);
   }
-  Logit("ZIPWIN32TARGET::FileSystemName %s is %s\n", root.c_str(), name);
+  haveRoot_ = true;
   lastRoot_ = root;
   lastFileSystem_ = name;
   return lastFileSystem_;

@@ -28,5 +28,7 @@ class ZIPWIN32TARGET : public ZIPTARGET {
  private:
   HANDLE file_ = INVALID_HANDLE_VALUE;
   std::string path_;
-  std::string lastRoot_, lastFileSystem_;  // volumes do not change during an extraction
+  // Volumes do not change during an extraction: the last root asked about and its answer.
+  bool haveRoot_ = false;
+  std::string lastRoot_, lastFileSystem_;
 };
