@@ -5,8 +5,9 @@
 #  2. UNZIPPER extracting the first 1,000 and 10,000 entries of an archive (>= 10,000 files,
 #     50 to a folder) one entry per call under Wine, as the copy step does; goal: the ratio of
 #     the times at most 11.
-# Each figure is the best of three runs. On a shared machine wall-clock times swing widely, so
-# the decoding ratio is taken from processor time (user + system) and the wall times are shown.
+# Decoding figures are the best of three runs, extraction figures the best and the median of
+# five. On a shared machine wall-clock times swing widely, so the decoding ratio is taken from
+# processor time (user + system) and the wall times are shown.
 #   bench/zip_bench.sh        (OXLAN_BUILD as for build.sh; builds what it needs)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -56,6 +57,11 @@ PY
 
 export WINEPREFIX=$X64/wineprefix WINEDEBUG=-all HOME=$X64/winehome
 "$ROOT/cmake/wineprefix.sh" "$WINEPREFIX" "$HOME"
+# One persistent Wine server, its background processes started before the first timed run:
+# otherwise they start beside the first runs and the short ones pay for them.
+# A server already running (a test run's) is used as it is and left running.
+if wineserver -p </dev/null >/dev/null 2>&1; then trap 'wineserver -k >/dev/null 2>&1 || true' EXIT; fi
+/usr/lib/wine/wine64 cmd.exe /c exit 0 </dev/null >/dev/null 2>&1 || true
 DEST_ROOT=/dev/shm
 [ -d "$DEST_ROOT" ] && [ -w "$DEST_ROOT" ] || DEST_ROOT=$WORK
 DEST=$DEST_ROOT/oxlan-zip-bench-$$
@@ -63,7 +69,7 @@ winpath() { echo "Z:${1//\//\\}"; }
 declare -A times
 for n in 1000 10000; do times[$n]=""; done
 firsts=""
-for _ in 1 2 3; do
+for _ in 1 2 3 4 5; do
   for n in 1000 10000; do
     rm -rf "$DEST"
     out=$(ZIP_BENCH_STEPS=1 /usr/lib/wine/wine64 "$X64/bin/zip_unzipper_bench.exe" "$(winpath "$WORK/many.zip")" \
@@ -83,15 +89,20 @@ for _ in 1 2 3; do
 done
 rm -rf "$DEST"
 python3 - "${times[1000]}" "${times[10000]}" "$firsts" "$native" <<'PY'
+import statistics
 import sys
 runs = [list(map(float, a.split())) for a in sys.argv[1:4]]
 a, b = min(runs[0]), min(runs[1])
+ma, mb = statistics.median(runs[0]), statistics.median(runs[1])
 # The same run's first 1,000 entries: the machine's load changes less within one run.
 pairs = sorted(zip(runs[1], runs[2]))
 inner = pairs[0][0] / pairs[0][1]
-print("== UNZIPPER under Wine, one entry per call: 1,000 entries %.2f s, 10,000 entries %.2f s (best of 3 each)" % (a, b))
-print("== extraction ratio 10,000/1,000: %.2f across runs, %.2f within the fastest 10,000-entry run (goal <= 11)"
-      % (b / a, inner))
+print("== UNZIPPER under Wine, one entry per call: 1,000 entries %.2f s, 10,000 entries %.2f s (best of 5 each;"
+      " medians %.2f s and %.2f s)" % (a, b, ma, mb))
+# The best of a short run gains more from a quiet moment than the best of a long one, so the
+# medians are shown beside the best times.
+print("== extraction ratio 10,000/1,000: %.2f of the best times, %.2f of the medians, %.2f within the fastest"
+      " 10,000-entry run (goal <= 11)" % (b / a, mb / ma, inner))
 n = list(map(float, sys.argv[4].split()))
 na, nb = min(n[0::2]), min(n[1::2])
 print("== the same calls natively (reader only, no Wine): 1,000 entries %.2f s, 10,000 entries %.2f s, ratio %.2f"
