@@ -79,15 +79,17 @@ bool BuildTable(TABLEKIND kind, const uint8_t* lens, unsigned n, unsigned root, 
   unsigned maxLen = 15;
   while (maxLen > 0 && count[maxLen] == 0) maxLen--;
   unsigned rootSize = 1u << root;
-  for (unsigned i = 0; i < rootSize; i++) table[i] = kInvalid;
-  if (maxLen == 0) return true;  // no codes: every lookup is invalid
   int left = 1;
   for (unsigned len = 1; len <= 15; len++) {
     left <<= 1;
     left -= (int)count[len];
     if (left < 0) return false;
   }
-  if (left > 0 && (kind == PRECODE || maxLen != 1)) return false;
+  if (left > 0 && maxLen != 0 && (kind == PRECODE || maxLen != 1)) return false;
+  // A complete code fills every entry; otherwise the lookups that hit no code are invalid.
+  if (left > 0)
+    for (unsigned i = 0; i < rootSize; i++) table[i] = kInvalid;
+  if (maxLen == 0) return true;
 
   unsigned offsets[16];
   offsets[1] = 0;
@@ -137,6 +139,28 @@ bool BuildTable(TABLEKIND kind, const uint8_t* lens, unsigned n, unsigned root, 
   return true;
 }
 
+// The bit buffer and the read position. The decoding loop keeps a copy in locals: its byte
+// stores may alias anything, and would otherwise send these through memory at every symbol.
+struct BITSTATE {
+  uint64_t bits = 0;
+  unsigned count = 0;  // valid bits in `bits` (those above are the next input, or zero)
+  const uint8_t* in = nullptr;
+  // Needs eight readable input bytes; leaves 56 to 63 valid bits.
+  void FastRefill() {
+    uint64_t word;
+    memcpy(&word, in, 8);
+    bits |= word << count;
+    in += (63 - count) >> 3;
+    count |= 56;
+  }
+  uint32_t Take(unsigned n) {
+    uint32_t v = (uint32_t)(bits & ((1ull << n) - 1));
+    bits >>= n;
+    count -= n;
+    return v;
+  }
+};
+
 class INFLATER {
  public:
   INFLATER(ZIPINPUT& input, ZIPOUTPUT& output) : input_(input), output_(output) {}
@@ -158,22 +182,13 @@ class INFLATER {
   // At least 56 bits in the buffer (zeros past the end, counted); false once the stream has
   // used bits it does not have, or the source failed.
   bool Refill() {
-    if (__builtin_expect(inEnd_ - in_ >= 8, 1)) {
-      uint64_t word;
-      memcpy(&word, in_, 8);
-      bits_ |= word << count_;
-      in_ += (63 - count_) >> 3;
-      count_ |= 56;
+    if (__builtin_expect(inEnd_ - s_.in >= 8, 1)) {
+      s_.FastRefill();
       return true;
     }
     return SlowRefill();
   }
-  uint32_t Take(unsigned n) {
-    uint32_t v = (uint32_t)(bits_ & ((1ull << n) - 1));
-    bits_ >>= n;
-    count_ -= n;
-    return v;
-  }
+  uint32_t Take(unsigned n) { return s_.Take(n); }
   bool Flush(bool slide);
   int Stored();
   bool ReadDynamicTables();
@@ -186,12 +201,10 @@ class INFLATER {
   uint8_t* flushed_ = nullptr;
   uint8_t* outLimit_ = nullptr;
   uint8_t* inbuf_ = nullptr;
-  const uint8_t* in_ = nullptr;
+  BITSTATE s_;
   const uint8_t* inEnd_ = nullptr;
   bool inputDone_ = false;
   bool sourceFailed_ = false;
-  uint64_t bits_ = 0;
-  unsigned count_ = 0;    // valid bits in bits_ (those above are the next input, or zero)
   uint64_t padded_ = 0;   // zero bits added past the end of the data
   uint32_t* litlen_ = nullptr;
   uint32_t* dist_ = nullptr;
@@ -228,19 +241,19 @@ bool INFLATER::Allocate() {
   if (!window_ || !inbuf_ || !litlen_ || !dist_) return false;
   out_ = flushed_ = window_;
   outLimit_ = window_ + kHistory + kChunk;
-  in_ = inEnd_ = inbuf_;
+  s_.in = inEnd_ = inbuf_;
   return true;
 }
 
 // Moves the unread rest to the front of the input buffer and fills it up from the entry.
 bool INFLATER::FillInput() {
   if (inputDone_) return false;
-  size_t rest = (size_t)(inEnd_ - in_);
-  memmove(inbuf_, in_, rest);
+  size_t rest = (size_t)(inEnd_ - s_.in);
+  memmove(inbuf_, s_.in, rest);
   uint64_t remaining = input_.Remaining();
   size_t room = kInputBlock + 8 - rest;
   size_t n = remaining < room ? (size_t)remaining : room;
-  in_ = inbuf_;
+  s_.in = inbuf_;
   inEnd_ = inbuf_ + rest;
   if (n == 0) {
     inputDone_ = true;
@@ -255,16 +268,16 @@ bool INFLATER::FillInput() {
 }
 
 bool INFLATER::SlowRefill() {
-  if (padded_ > count_ || sourceFailed_) return false;  // the stream ran past its data
-  if (inEnd_ - in_ < 8 && FillInput() && inEnd_ - in_ >= 8) return Refill();
+  if (padded_ > s_.count || sourceFailed_) return false;  // the stream ran past its data
+  if (inEnd_ - s_.in < 8 && FillInput() && inEnd_ - s_.in >= 8) return Refill();
   if (sourceFailed_) return false;
-  while (count_ < 56) {
-    if (in_ < inEnd_) {
-      bits_ |= (uint64_t)*in_++ << count_;
+  while (s_.count < 56) {
+    if (s_.in < inEnd_) {
+      s_.bits |= (uint64_t)*s_.in++ << s_.count;
     } else {
       padded_ += 8;
     }
-    count_ += 8;
+    s_.count += 8;
   }
   return true;
 }
@@ -282,32 +295,32 @@ bool INFLATER::Flush(bool slide) {
 
 int INFLATER::Stored() {
   // Down to a byte boundary; the length and its complement follow.
-  Take(count_ & 7);
+  Take(s_.count & 7);
   uint8_t header[4];
   for (uint8_t& b : header) {
     if (!Refill()) return ZIP_BADDATA;
     b = (uint8_t)Take(8);
   }
-  if (padded_ > count_) return ZIP_BADDATA;
+  if (padded_ > s_.count) return ZIP_BADDATA;
   unsigned length = header[0] | header[1] << 8;
   if ((unsigned)(header[2] | header[3] << 8) != (~length & 0xFFFFu)) return ZIP_BADDATA;
   // Whole bytes still in the bit buffer come first, then the input itself.
-  while (length && count_ >= 8 + padded_) {
+  while (length && s_.count >= 8 + padded_) {
     if (out_ == outLimit_ && !Flush(true)) return ZIP_BADDATA;
     *out_++ = (uint8_t)Take(8);
     length--;
   }
   if (length && padded_) return ZIP_BADDATA;
-  if (count_ < 8) bits_ = 0;  // the bytes above were read ahead; they come from the input now
+  if (s_.count < 8) s_.bits = 0;  // the bytes above were read ahead; they come from the input now
   while (length) {
-    if (in_ == inEnd_ && !FillInput()) return ZIP_BADDATA;
+    if (s_.in == inEnd_ && !FillInput()) return ZIP_BADDATA;
     if (out_ == outLimit_ && !Flush(true)) return ZIP_BADDATA;
     size_t n = length;
-    if (n > (size_t)(inEnd_ - in_)) n = (size_t)(inEnd_ - in_);
+    if (n > (size_t)(inEnd_ - s_.in)) n = (size_t)(inEnd_ - s_.in);
     if (n > (size_t)(outLimit_ - out_)) n = (size_t)(outLimit_ - out_);
-    memcpy(out_, in_, n);
+    memcpy(out_, s_.in, n);
     out_ += n;
-    in_ += n;
+    s_.in += n;
     length -= (unsigned)n;
   }
   return ZIP_OK;
@@ -326,7 +339,7 @@ bool INFLATER::ReadDynamicTables() {
   memset(lens, 0, 19);
   for (unsigned i = 0; i < nlit + ndist;) {
     if (!Refill()) return false;
-    uint32_t e = precode_[bits_ & ((1u << kPrecodeBits) - 1)];
+    uint32_t e = precode_[s_.bits & ((1u << kPrecodeBits) - 1)];
     if (e & kExceptional) return false;
     Take(e & 0xFF);
     unsigned sym = e >> 16;
@@ -355,44 +368,73 @@ bool INFLATER::ReadDynamicTables() {
 
 int INFLATER::Block(const uint32_t* litlen, const uint32_t* dist) {
   const uint64_t litMask = (1u << kLitlenBits) - 1, distMask = (1u << kDistBits) - 1;
+  BITSTATE s = s_;
+  uint8_t* out = out_;
+  const uint8_t* inEnd = inEnd_;
+  uint8_t* const window = window_;
+  uint8_t* const outLimit = outLimit_;
+  // Hands the local state back to the members, for the slow paths and on leaving.
+  auto store = [&](int result) {
+    s_ = s;
+    out_ = out;
+    return result;
+  };
   for (;;) {
     // Room for the longest match (its copy may store up to 7 bytes beyond it) and 56 bits:
-    // enough for a length and a distance with their extra bits, or for two literals.
-    if (__builtin_expect(outLimit_ - out_ < (ptrdiff_t)kMaxMatch, 0) && !Flush(true)) return ZIP_BADDATA;
-    if (!Refill()) return ZIP_BADDATA;
-    uint32_t e = litlen[bits_ & litMask];
-    if (e & kSubtable) {
-      Take(kLitlenBits);
-      e = litlen[(e >> 16) + (bits_ & ((1u << ((e >> 8) & 15)) - 1))];
+    // enough for a length and a distance with their extra bits, or for three literals.
+    if (__builtin_expect(outLimit - out < (ptrdiff_t)kMaxMatch, 0)) {
+      store(0);
+      if (!Flush(true)) return ZIP_BADDATA;
+      out = out_;
     }
-    uint64_t saved = bits_;
-    Take(e & 0xFF);
+    if (__builtin_expect(inEnd - s.in >= 8, 1)) {
+      s.FastRefill();
+    } else {
+      store(0);
+      bool more = SlowRefill();
+      s = s_;
+      inEnd = inEnd_;
+      if (!more) return ZIP_BADDATA;
+    }
+    uint32_t e = litlen[s.bits & litMask];
+    if (e & kSubtable) {
+      s.Take(kLitlenBits);
+      e = litlen[(e >> 16) + (s.bits & ((1u << ((e >> 8) & 15)) - 1))];
+    }
+    uint64_t saved = s.bits;
+    s.Take(e & 0xFF);
     if (e & kLiteral) {
-      *out_++ = (uint8_t)(e >> 16);
-      e = litlen[bits_ & litMask];
+      *out++ = (uint8_t)(e >> 16);
+      // Up to two more from the same refill: three codes take at most 45 of its 56 bits.
+      e = litlen[s.bits & litMask];
       if (e & kLiteral) {
-        Take(e & 0xFF);
-        *out_++ = (uint8_t)(e >> 16);
+        s.Take(e & 0xFF);
+        *out++ = (uint8_t)(e >> 16);
+        e = litlen[s.bits & litMask];
+        if (e & kLiteral) {
+          s.Take(e & 0xFF);
+          *out++ = (uint8_t)(e >> 16);
+        }
       }
       continue;
     }
-    if (e & kExceptional) return (e & kEndOfBlock) ? ZIP_OK : ZIP_BADDATA;
+    if (e & kExceptional) return store((e & kEndOfBlock) ? ZIP_OK : ZIP_BADDATA);
     unsigned length = (e >> 16) + (unsigned)((saved & ((1ull << (e & 0xFF)) - 1)) >> ((e >> 8) & 15));
 
-    e = dist[bits_ & distMask];
+    e = dist[s.bits & distMask];
     if (e & kSubtable) {
-      Take(kDistBits);
-      e = dist[(e >> 16) + (bits_ & ((1u << ((e >> 8) & 15)) - 1))];
+      s.Take(kDistBits);
+      e = dist[(e >> 16) + (s.bits & ((1u << ((e >> 8) & 15)) - 1))];
     }
-    if (e & kExceptional) return ZIP_BADDATA;
-    saved = bits_;
-    Take(e & 0xFF);
+    if (e & kExceptional) return store(ZIP_BADDATA);
+    saved = s.bits;
+    s.Take(e & 0xFF);
     size_t distance = (e >> 16) + (size_t)((saved & ((1ull << (e & 0xFF)) - 1)) >> ((e >> 8) & 15));
-    if (distance > (size_t)(out_ - window_)) return ZIP_BADDATA;  // before the start of the data
+    if (distance > (size_t)(out - window)) return store(ZIP_BADDATA);  // before the start of the data
 
-    const uint8_t* src = out_ - distance;
-    uint8_t* dst = out_;
-    uint8_t* end = out_ + length;
+    const uint8_t* src = out - distance;
+    uint8_t* dst = out;
+    uint8_t* end = out + length;
     if (distance >= 8) {
       // Eight bytes at a time: each load reads only bytes already written.
       do {
@@ -410,7 +452,7 @@ int INFLATER::Block(const uint32_t* litlen, const uint32_t* dist) {
       do *dst++ = *src++;
       while (dst < end);
     }
-    out_ = end;
+    out = end;
   }
 }
 
@@ -439,7 +481,7 @@ int INFLATER::Run() {
     }
   }
   // A stream that used bits past its data is truncated, whatever it decoded to.
-  if (result == ZIP_OK && (padded_ > count_ || sourceFailed_)) result = ZIP_BADDATA;
+  if (result == ZIP_OK && (padded_ > s_.count || sourceFailed_)) result = ZIP_BADDATA;
   // What was decoded is handed on also after a failure; the entry fails all the same.
   bool written = Flush(false);
   if (output_.WriteFailed()) return ZIP_WRITEFAILED;
