@@ -97,6 +97,15 @@ TEST(Pilot, NoKeepsTheFormOpen) {
   EXPECT_TRUE(Has(run.Report, "pilot: uncheck 1002: already so")) << run.Report;
 }
 
+TEST(Pilot, ExpectFollowsAControlReplacedWhileWaiting) {
+  // The edit it first finds is destroyed 250 ms after the click; its successor has the text.
+  PILOTRUN run = PilotRun("\"" + PilotProgramPath("toolkit_child.exe") + "\" -MODE pages",
+                          "wait \"Toolkit pages\" 20; expect 1001 \"first page\"; click 149\n"
+                          "expect 1001 \"second page\" 5; click 2; exit 256 20");
+  EXPECT_EQ(run.PilotExit, 0) << run.Report;
+  EXPECT_EQ(run.ChildExit, 0x100u) << run.Report;
+}
+
 TEST(Pilot, FailuresSayWhatWasMissing) {
   struct Case {
     const char* script;

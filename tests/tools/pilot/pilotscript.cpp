@@ -393,6 +393,9 @@ bool PILOT::Execute(const STATEMENT& s, std::string* why) {
     DWORD limit = (DWORD)(Seconds(s, 2) * 1000);
     std::string text;
     for (DWORD start = GetTickCount(); !Matches(text = TextOf(control), s.Args[1]);) {
+      // A page that was just left may still have held a control of this id: find it anew,
+      // or the wait would watch a window that is gone.
+      if (HWND again = FindControl(id)) control = again;
       if (GetTickCount() - start > limit) {
         *why = "text of " + std::to_string(id) + " is " + Quote(text) + ", expected " + Quote(s.Args[1]);
         return false;

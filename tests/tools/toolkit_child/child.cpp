@@ -3,6 +3,8 @@
 //   -MODE assert   fails an assertion (info: -TOKEN value); exit code 5 when the program continues
 //   -MODE crash    writes through a null pointer
 //   -MODE hotkey   presses Ctrl+Shift+F9 in a toolkit window; exit code 7 afterwards
+//   -MODE pages    Next replaces edit 1001 ("first page") by a new edit 1001 ("second page")
+//                  after 250 ms, as a wizard changes pages; Cancel ends with exit code 0x100
 // -NAME sets the application name (and with it the crash dump names). Frame options apply.
 #include <windows.h>
 
@@ -91,8 +93,43 @@ class FORM : public WINDOW {
   std::vector<WINDOW*> Owned;
 };
 
+// Two pages in turn: the control that a script waits on is replaced while it waits.
+class PAGES : public WINDOW {
+ public:
+  PAGES()
+      : WINDOW(WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, "Toolkit pages", 100, 100, 440, 200,
+               nullptr, 0, 0, "OxLanToolkitPages") {}
+
+  int OnCreate() override {
+    Page("first page");
+    CreateWindowExA(0, "Button", "&Next >", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 230, 120, 90, 26, hWnd,
+                    (HMENU)149, nullptr, nullptr);
+    CreateWindowExA(0, "Button", "Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 330, 120, 90, 26, hWnd,
+                    (HMENU)IDCANCEL, nullptr, nullptr);
+    return 1;
+  }
+  int OnButton(int id) override {
+    if (id == IDCANCEL) PostQuitMessage(0x100);
+    if (id == 149) SetTimer(hWnd, 1, 250, nullptr);
+    return 1;
+  }
+  int OnTimer(UINT_PTR id) override {
+    KillTimer(hWnd, id);
+    DestroyWindow(GetDlgItem(hWnd, 1001));
+    Page("second page");
+    return 1;
+  }
+
+ private:
+  void Page(const char* text) {
+    CreateWindowExA(0, "Edit", text, WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 400, 22, hWnd, (HMENU)1001,
+                    nullptr, nullptr);
+  }
+};
+
+template <class FORMTYPE>
 int RunForm() {
-  FORM form;
+  FORMTYPE form;
   MSG msg;
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
     if (IsDialogMessageA(form.Hwnd(), &msg)) continue;
@@ -118,7 +155,8 @@ int ChildMain(int argc, char** argv, char** /*envp*/) {
   OXLANAPP::SetApplication(STRING(argv[0]), STRING("setup"), STRING("1.00"),
                            name.IsEmpty() ? "ToolkitChild" : name.Buffer);
   STRING mode = GetArgValue("MODE", 0);
-  if (mode == "form") return RunForm();
+  if (mode == "form") return RunForm<FORM>();
+  if (mode == "pages") return RunForm<PAGES>();
   if (mode == "assert") {
     ASSERT_INFO(argc < 0, "token %s", GetArgValue("TOKEN", 0).Safe());
     return 5;
