@@ -223,6 +223,29 @@ std::vector<uint8_t> SmallLitlen() {
   return l;
 }
 
+// Two dynamic blocks: the first with a complete distance code and a match through it, the
+// second with `dist` as its distance code and a match whose distance code is the bit `missing`,
+// which that code lacks. The first block leaves usable entries behind in the tables.
+std::string MatchThroughMissingCode(const std::vector<uint8_t>& dist, unsigned missing) {
+  BITWRITER w;
+  std::vector<uint8_t> lit(258, 0);
+  lit['a'] = 1;
+  lit[256] = 2;
+  lit[257] = 2;  // length 3
+  std::vector<uint8_t> full = {1, 1};  // distances 1 and 2
+  CODE l(lit), d(full);
+  DynamicHeader(w, false, 258, 2, Concat(lit, full));
+  l.Emit(w, 'a');
+  Match(w, l, d, 3, 1);
+  l.Emit(w, 256);
+  DynamicHeader(w, true, 258, dist.size(), Concat(lit, dist));
+  l.Emit(w, 'a');
+  l.Emit(w, 257);
+  w.Put(missing, 1);
+  l.Emit(w, 256);
+  return w.Done();
+}
+
 TEST(ZipInflate, FormatRules) {
   const CODE fl = FixedLitlen(), fd = FixedDist();
   std::string block32k = RandomBytes(32768, 21);
@@ -330,6 +353,11 @@ TEST(ZipInflate, FormatRules) {
          l.Emit(w, 256);
          return w.Done();
        }},
+      {"a match where the block has no distance code", ZIP_BADDATA, "", [](const CODE&, const CODE&, const std::string&) {
+         return MatchThroughMissingCode({0}, 0);
+       }},
+      {"a match through the unused half of a one-bit distance code", ZIP_BADDATA, "",
+       [](const CODE&, const CODE&, const std::string&) { return MatchThroughMissingCode({0, 1}, 1); }},
       {"incomplete literal/length code", ZIP_BADDATA, "", [](const CODE&, const CODE&, const std::string&) {
          return BlockWithLengths(257, {{'a', 2}, {256, 2}});
        }},
