@@ -8,6 +8,7 @@
 #include "archive/zipdeflatecodes.h"
 #include "archive/zipmethods.h"
 #include "archive/zipresult.h"
+#include "tests/archive/zipbuilder.h"
 #include "tests/archive/ziptesthelpers.h"
 
 namespace {
@@ -31,20 +32,6 @@ int Inflate(const std::string& packed, uint64_t stated, std::string* out) {
   output.Finish();
   *out = sink.data;
   return rc;
-}
-
-std::string Deflate(const std::string& data, int level, int windowBits, int memLevel, int strategy) {
-  z_stream z{};
-  EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, -windowBits, memLevel, strategy), Z_OK);
-  std::string out(deflateBound(&z, (uLong)data.size()) + 64, '\0');
-  z.next_in = (Bytef*)data.data();
-  z.avail_in = (uInt)data.size();
-  z.next_out = (Bytef*)&out[0];
-  z.avail_out = (uInt)out.size();
-  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
 }
 
 // Every period from 1 to 9: matches that overlap their own output at short distances.
@@ -73,7 +60,7 @@ TEST(ZipInflate, DecodesWhatZlibWrites) {
   };
   for (const Setting& s : settings)
     for (const TESTCONTENT& c : contents) {
-      std::string packed = Deflate(c.data, s.level, s.windowBits, s.memLevel, s.strategy);
+      std::string packed = DeflateRaw(c.data, s.level, s.windowBits, s.memLevel, s.strategy);
       std::string out;
       EXPECT_EQ(Inflate(packed, c.data.size(), &out), ZIP_OK)
           << c.name << ", level " << s.level << ", strategy " << s.strategy;
@@ -97,9 +84,13 @@ class BITWRITER {
     if (n_) s += (char)acc_;
     return s;
   }
-  void Stored(const std::string& data, bool last) {
+  // A block's first three bits: the last-block flag and the type (0 stored, 1 fixed, 2 dynamic).
+  void Header(bool last, uint32_t type) {
     Put(last, 1);
-    Put(0, 2);
+    Put(type, 2);
+  }
+  void Stored(const std::string& data, bool last) {
+    Header(last, 0);
     if (n_) Put(0, 8 - n_);
     Put((uint32_t)data.size(), 16);
     Put(~(uint32_t)data.size() & 0xFFFF, 16);
@@ -168,8 +159,7 @@ void DynamicHeader(BITWRITER& w, bool last, size_t nlit, size_t ndist, const std
                    const std::vector<uint8_t>& precodeLens = DefaultPrecode(),
                    const std::vector<std::pair<unsigned, unsigned>>& lengthSymbols = {}) {
   static const int order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
-  w.Put(last, 1);
-  w.Put(2, 2);
+  w.Header(last, 2);
   w.Put((uint32_t)(nlit - 257), 5);
   w.Put((uint32_t)(ndist - 1), 5);
   w.Put(19 - 4, 4);
@@ -266,8 +256,7 @@ TEST(ZipInflate, FormatRules) {
        }},
       {"reserved block type", ZIP_BADDATA, "", [](const CODE&, const CODE&, const std::string&) {
          BITWRITER w;
-         w.Put(1, 1);
-         w.Put(3, 2);
+         w.Header(true, 3);
          w.Put(0, 32);
          return w.Done();
        }},
@@ -284,20 +273,18 @@ TEST(ZipInflate, FormatRules) {
          w.Stored("ab", true);
          return w.Done() + "trailing garbage";
        }},
-      {"match at the farthest distance, across block types", ZIP_OK, "",
+      {"match at the farthest distance, across block types", ZIP_OK, block32k + block32k.substr(0, 258),
        [](const CODE& fl, const CODE& fd, const std::string& b) {
          BITWRITER w;
          w.Stored(b, false);
-         w.Put(1, 1);
-         w.Put(1, 2);
+         w.Header(true, 1);
          Match(w, fl, fd, 258, 32768);
          fl.Emit(w, 256);
          return w.Done();
        }},
       {"distance before the start of the data", ZIP_BADDATA, "", [](const CODE& fl, const CODE& fd, const std::string&) {
          BITWRITER w;
-         w.Put(1, 1);
-         w.Put(1, 2);
+         w.Header(true, 1);
          fl.Emit(w, 'a');
          Match(w, fl, fd, 3, 2);
          fl.Emit(w, 256);
@@ -305,8 +292,7 @@ TEST(ZipInflate, FormatRules) {
        }},
       {"literal/length symbol 286", ZIP_BADDATA, "", [](const CODE& fl, const CODE&, const std::string&) {
          BITWRITER w;
-         w.Put(1, 1);
-         w.Put(1, 2);
+         w.Header(true, 1);
          fl.Emit(w, 'a');
          fl.Emit(w, 286);
          w.Put(0, 16);
@@ -314,8 +300,7 @@ TEST(ZipInflate, FormatRules) {
        }},
       {"distance symbol 30", ZIP_BADDATA, "", [](const CODE& fl, const CODE& fd, const std::string&) {
          BITWRITER w;
-         w.Put(1, 1);
-         w.Put(1, 2);
+         w.Header(true, 1);
          fl.Emit(w, 'a');
          fl.Emit(w, 257);
          fd.Emit(w, 30);
@@ -382,17 +367,14 @@ TEST(ZipInflate, FormatRules) {
        }},
       {"cut off inside a block", ZIP_BADDATA, "", [](const CODE& fl, const CODE&, const std::string&) {
          BITWRITER w;
-         w.Put(1, 1);
-         w.Put(1, 2);
+         w.Header(true, 1);
          for (char c : std::string("abcdefgh")) fl.Emit(w, (unsigned char)c);
          return w.Done();
        }},
   };
   for (const Case& c : cases) {
     std::string packed = c.make(fl, fd, block32k);
-    std::string expected = c.expected;
-    if (std::string(c.name).find("farthest") != std::string::npos)
-      expected = block32k + block32k.substr(0, 258);
+    const std::string& expected = c.expected;
     std::string out;
     uint64_t stated = c.result == ZIP_OK ? expected.size() : 1 << 20;
     EXPECT_EQ(Inflate(packed, stated, &out), c.result) << c.name;
@@ -439,7 +421,7 @@ TEST(ZipInflate, LongCodesUseSubtables) {
 TEST(ZipInflate, CompressedDataLongerThanOneReadBlock) {
   // Stored blocks of 65,535 bytes each, read in blocks of 64 KiB: headers straddle the reads.
   std::string data = RandomBytes(700001, 33);
-  std::string packed = Deflate(data, 0, 15, 8, Z_DEFAULT_STRATEGY);
+  std::string packed = DeflateRaw(data, 0);
   std::string out;
   EXPECT_EQ(Inflate(packed, data.size(), &out), ZIP_OK);
   EXPECT_TRUE(out == data);

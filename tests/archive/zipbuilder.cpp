@@ -18,9 +18,9 @@ void Put32(std::string& s, uint32_t v) {
 
 }  // namespace
 
-std::string DeflateRaw(const std::string& data, int level) {
+std::string DeflateRaw(const std::string& data, int level, int windowBits, int memLevel, int strategy) {
   z_stream z{};
-  deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  deflateInit2(&z, level, Z_DEFLATED, -windowBits, memLevel, strategy);
   std::string out(deflateBound(&z, (uLong)data.size()) + 16, '\0');
   z.next_in = (Bytef*)data.data();
   z.avail_in = (uInt)data.size();

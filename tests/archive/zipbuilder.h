@@ -46,6 +46,9 @@ class ZIPBUILDER {
   bool Save(const std::string& path) const;
 };
 
-// Raw deflate of `data` (zlib, no header), for tests that need compressed data.
-std::string DeflateRaw(const std::string& data, int level = 6);
+// Raw deflate of `data` (zlib, no header), for tests that need compressed data; the further
+// arguments are zlib's deflateInit2 settings (window bits as a positive number, strategy 0 the
+// default).
+std::string DeflateRaw(const std::string& data, int level = 6, int windowBits = 15, int memLevel = 8,
+                       int strategy = 0);
 uint32_t Crc32Of(const std::string& data);
