@@ -12,8 +12,11 @@
 #include "os/osysfile.h"
 #include "os/registry.h"
 #include "resources/strings.h"
+#include "setup/copyjournal.h"
+#include "setup/exitcodes.h"
 #include "setup/install.h"
 #include "setup/main.h"
+#include "setup/payloadcheck.h"
 #include "setup/setupconfig.h"
 #include "setup/setupdialog.h"
 #include "toolkit/msgbox.h"
@@ -51,14 +54,41 @@ void FillSteps(STEP* steps) {
 
 STRING Caption() { return OSYS::GetStringFromResource(IDS_SETUP_CAPTION); }
 
-// A start-up problem: shown without an owner, and the installation does not begin.
+// A start-up problem: shown without an owner; the installation does not begin.
 int StartError(const STRING& text) {
   Logit("SETUP::Install start error: %s\n", text.Safe());
   WINOXLAN::ErrorMsgBox(nullptr, Caption().Safe(), text.Safe());
-  return 0;
+  return SETUPEXIT_NOSTART;
 }
 
 int StartError(int id) { return StartError(OSYS::GetStringFromResource(id)); }
+
+// The payload archives before any page: one box for the first that cannot be installed.
+bool PayloadUsable() {
+  for (const PAYLOADARCHIVE& archive : kPayloadArchives) {
+    if (!archive.required && !FILENAME(archive.name).Exists()) continue;
+    PAYLOADSTATE state = CheckPayload(archive.name, archive.required);
+    if (state == PAYLOAD_OK) continue;
+    int id = state == PAYLOAD_MISSING     ? IDS_DRIVER_PAYLOAD_MISSING
+             : state == PAYLOAD_NOTARCHIVE ? IDS_DRIVER_PAYLOAD_FOREIGN
+                                           : IDS_DRIVER_PAYLOAD_DAMAGED;
+    STRING text = OSYS::GetStringFromResource(id);
+    text.Replace("$FILE", archive.name);
+    StartError(text);
+    return false;
+  }
+  return true;
+}
+
+// A copy of this product that a crash interrupted is undone before anything else happens.
+void RecoverInterruptedCopy() {
+  bool serviceStopped = false;
+  STRING installDir;
+  if (!COPYJOURNAL::Recover(SETUP::ProductKey(), &serviceStopped, &installDir)) return;
+  int exitCode = 0;
+  if (serviceStopped && SETUP::RunService(installDir, "/START", &exitCode))
+    Logit("SETUP::Install Application Service was restarted after the rollback\n");
+}
 
 bool LibraryLoads(const STRING& path) {
   if (path.IsEmpty()) return false;
@@ -127,6 +157,8 @@ STRING DefaultInstallDir() {
 }
 
 void DeleteAfterExtract() {
+  // After a rolled-back copy these are the earlier installation's files.
+  if (SETUP::gCopyExitCode >= 0) return;
   STRING list = ConfigText(gSetupConfig, "DeleteAfterExtract");
   for (int i = 0;; i++) {
     STRING element = list.Token(i, "|");
@@ -152,9 +184,11 @@ int SETUP::Install() {
   FillSteps(steps);
 
   if (!gSetupConfig.Load(STRING("setup.cfg"))) return StartError(IDS_DRIVER_NO_CONFIG);
+  RecoverInterruptedCopy();
   if (!RequiredLibrariesPresent()) return StartError(IDS_DRIVER_NO_DAO);
   if (ConfigFlag(gSetupConfig, "ActiveSyncInstall") && !FindCEAppMgr())
     return StartError(IDS_DRIVER_NO_CEAPPMGR);
+  if (!PayloadUsable()) return SETUPEXIT_NOSTART;
 
   STRING appName = ConfigDefault(gSetupConfig, "AppName", "");
   ChooseInstallHook(appName, ConfigDefault(gSetupConfig, "AppVersion", "4.00"));
@@ -209,6 +243,8 @@ int SETUP::Install() {
     CallNewSetupHook(fpNewSetupHook, HOOKFINISHED, result);
   }
   delete frame;
-  Logit("SETUP::~Install\n");
-  return 0;
+  // A wizard that ended after a rolled-back copy says how that copy ended.
+  int exitCode = result == 0 && SETUP::gCopyExitCode >= 0 ? SETUP::gCopyExitCode : 0;
+  Logit("SETUP::~Install exit code %d\n", exitCode);
+  return exitCode;
 }
