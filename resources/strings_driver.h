@@ -13,3 +13,6 @@
 #define IDS_DRIVER_PAYLOAD_MISSING 3440
 #define IDS_DRIVER_PAYLOAD_FOREIGN 3441
 #define IDS_DRIVER_PAYLOAD_DAMAGED 3442
+// Lines of setup.cfg that cannot be read: "$FILE", "$COUNT", the first one's "$LINE" and "$TEXT";
+// asks whether to go on without them.
+#define IDS_DRIVER_CONFIG_LINES 3443

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <vector>
+
 #include "frame/oxlan.h"
 #include "frame/oxlanapp.h"
 #include "hooks/setuphook.h"
@@ -78,6 +80,33 @@ bool PayloadUsable() {
     return false;
   }
   return true;
+}
+
+// A line as the box shows it: at most 80 characters, control characters and NUL as "?".
+STRING Printable(const STRING& line) {
+  const int kShown = 80;
+  STRING shown = line.StrLen > kShown ? line.Left(kShown) || "..." : line;
+  for (int i = 0; i < shown.StrLen; i++)
+    if ((unsigned char)shown.Buffer[i] < 32) shown.Buffer[i] = '?';
+  return shown;
+}
+
+// Lines of setup.cfg the loader could not read: one question for all of them; true to go on.
+bool ContinueWithoutLines(const char* file, const std::vector<HASHPROBLEM>& problems) {
+  if (problems.empty()) return true;
+  const HASHPROBLEM& first = problems.front();
+  STRING count, line;
+  count.Format("%d", (int)problems.size());
+  line.Format("%d", first.Line);
+  STRING text = OSYS::GetStringFromResource(IDS_DRIVER_CONFIG_LINES);
+  text.Replace("$FILE", file);
+  text.Replace("$COUNT", count.Safe());
+  text.Replace("$LINE", line.Safe());
+  text.Replace("$TEXT", Printable(first.Text).Safe());
+  bool goOn = WINOXLAN::YesNoMsgBox(nullptr, Caption().Safe(), text.Safe());
+  Logit("SETUP::Install %s: %d unreadable lines, the first %d (%s): %s\n", file,
+        (int)problems.size(), first.Line, first.Reason.Safe(), goOn ? "continued" : "stopped");
+  return goOn;
 }
 
 // A copy of this product that a crash interrupted is undone before anything else happens.
@@ -183,7 +212,9 @@ int SETUP::Install() {
   STEP steps[kStepSlots];
   FillSteps(steps);
 
-  if (!gSetupConfig.Load(STRING("setup.cfg"))) return StartError(IDS_DRIVER_NO_CONFIG);
+  std::vector<HASHPROBLEM> problems;
+  if (!gSetupConfig.Load(STRING("setup.cfg"), &problems)) return StartError(IDS_DRIVER_NO_CONFIG);
+  if (!ContinueWithoutLines("setup.cfg", problems)) return SETUPEXIT_NOSTART;
   RecoverInterruptedCopy();
   if (!RequiredLibrariesPresent()) return StartError(IDS_DRIVER_NO_DAO);
   if (ConfigFlag(gSetupConfig, "ActiveSyncInstall") && !FindCEAppMgr())

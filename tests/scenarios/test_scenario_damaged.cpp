@@ -1,5 +1,5 @@
 // Damaged distribution folders: each is reported by one box before any page, changes nothing
-// and ends with the could-not-start code; an archive that lists but fails while copying ends
+// and ends with the could-not-start code (unreadable lines of setup.cfg: one question); an archive that lists but fails while copying ends
 // with the failed-copy code and leaves nothing. A copy that a crash left unfinished is undone
 // by the next start of the same product.
 #include <gtest/gtest.h>
@@ -61,6 +61,66 @@ TEST(Damaged, PayloadOrConfigurationIsReportedOnceBeforeAnyPage) {
     EXPECT_FALSE(DirExists(RunFolderOf(c.tag)));
     s.Forget();
   }
+}
+
+// Lines of setup.cfg that the loader cannot read: one question naming the count and the first
+// line; No ends the setup with nothing changed, Yes goes on without them. 100 KB of random
+// bytes still give one question. An advertising file with such a line only skips its page.
+TEST(Damaged, UnreadableConfigLinesAreAskedAboutOnce) {
+  struct Case {
+    const char* tag;
+    std::string added;   // appended to setup.cfg
+    const char* first;   // the first unreadable line as shown; null: not checked
+    int count;           // 0: not checked
+    bool goOn;
+  } cases[] = {
+      {"ScCfgStop", "no equals here\r\nBad=\\q\r\n", "no equals here", 2, false},
+      {"ScCfgGoOn", "no equals here\r\n", "no equals here", 1, true},
+      {"ScCfgRandom", "", nullptr, 0, false},
+  };
+  std::string noise;
+  unsigned seed = 12345;
+  for (int i = 0; i < 100 * 1024; i++) {
+    seed = seed * 1103515245u + 12345u;
+    noise += (char)(seed >> 16);
+  }
+  cases[2].added = noise;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    SCENARIO s(c.tag);
+    std::string config = ReadText(s.Dist + "\\setup.cfg");
+    int line = 1;
+    for (char ch : config) line += ch == '\n';
+    WriteText(s.Dist + "\\setup.cfg", config + c.added);
+    std::string text = Replaced(s.Text(3443), "$FILE", "setup.cfg");
+    if (c.count) {
+      text = Replaced(Replaced(text, "$COUNT", std::to_string(c.count)), "$LINE", std::to_string(line));
+      text = Replaced(text, "$TEXT", c.first);
+    }
+    std::string script = "wait \"" + s.Text(2900) + "\" 30; expect 65535 " + BoxPattern(text) + "; answer " +
+                         (c.goOn ? "yes; " + s.Cancel(2912) + "exit 0 30" : std::string("no; exit 1 30"));
+    PILOTRUN run = s.Run(script);
+    EXPECT_EQ(run.PilotExit, 0) << run.Report;
+    EXPECT_TRUE(run.ChildEnded);
+    if (!c.goOn) {
+      EXPECT_EQ(run.ChildExit, (unsigned)SETUPEXIT_NOSTART);
+    }
+    // Only a started wizard opens (makes) the product's key.
+    EXPECT_EQ(RegKeyExists(HKEY_LOCAL_MACHINE, s.UninstallKey()), c.goOn);
+    EXPECT_FALSE(DirExists(s.InstallDir));
+    s.Forget();
+  }
+}
+
+TEST(Damaged, UnreadableAdvertisingFileSkipsItsPage) {
+  SCENARIO s("ScAdvBroken");
+  WriteText(s.Dist + "\\advert.cfg", "Product=Notely Pro\r\nthis line has no equals sign\r\n");
+  std::string script = s.Welcome() + s.License() + s.Directory() + s.Copy() + s.Group(false) +
+                       s.Finish() + s.FinalBox() + "exit 0 60";
+  ExpectCompleted(s.Run(script), s.Tag);
+  std::string log = ReadText(s.Dist + "\\setup.log");
+  EXPECT_NE(log.find("advert.cfg has 1 unreadable lines"), std::string::npos);
+  s.Forget();
 }
 
 // An entry with a CRC error: the retry question, No, and Cancel end the setup without
