@@ -64,8 +64,8 @@ TEST(Damaged, PayloadOrConfigurationIsReportedOnceBeforeAnyPage) {
 }
 
 // Lines of setup.cfg that the loader cannot read: one question naming the count and the first
-// line; No ends the setup with nothing changed, Yes goes on without them. 100 KB of random
-// bytes still give one question. An advertising file with such a line only skips its page.
+// line; No ends the setup with nothing changed, Yes goes on without them. A value over the
+// format's length, a NUL byte and 100 KB of random bytes each give one question. An advertising file with such a line only skips its page.
 TEST(Damaged, UnreadableConfigLinesAreAskedAboutOnce) {
   struct Case {
     const char* tag;
@@ -76,6 +76,8 @@ TEST(Damaged, UnreadableConfigLinesAreAskedAboutOnce) {
   } cases[] = {
       {"ScCfgStop", "no equals here\r\nBad=\\q\r\n", "no equals here", 2, false},
       {"ScCfgGoOn", "no equals here\r\n", "no equals here", 1, true},
+      {"ScCfgLong", "Long=" + std::string(9000, 'v') + "\r\n", nullptr, 1, false},
+      {"ScCfgNul", std::string("Nul=a\0b\r\n", 9), nullptr, 1, false},
       {"ScCfgRandom", "", nullptr, 0, false},
   };
   std::string noise;
@@ -84,7 +86,7 @@ TEST(Damaged, UnreadableConfigLinesAreAskedAboutOnce) {
     seed = seed * 1103515245u + 12345u;
     noise += (char)(seed >> 16);
   }
-  cases[2].added = noise;
+  cases[4].added = noise;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);
     SCENARIO s(c.tag);
@@ -95,8 +97,8 @@ TEST(Damaged, UnreadableConfigLinesAreAskedAboutOnce) {
     std::string text = Replaced(s.Text(3443), "$FILE", "setup.cfg");
     if (c.count) {
       text = Replaced(Replaced(text, "$COUNT", std::to_string(c.count)), "$LINE", std::to_string(line));
-      text = Replaced(text, "$TEXT", c.first);
     }
+    if (c.first) text = Replaced(text, "$TEXT", c.first);
     std::string script = "wait \"" + s.Text(2900) + "\" 30; expect 65535 " + BoxPattern(text) + "; answer " +
                          (c.goOn ? "yes; " + s.Cancel(2912) + "exit 0 30" : std::string("no; exit 1 30"));
     PILOTRUN run = s.Run(script);
