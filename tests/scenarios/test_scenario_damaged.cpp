@@ -1,8 +1,10 @@
 // Damaged distribution folders: each is reported by one box before any page, changes nothing
-// and ends with the could-not-start code (unreadable lines of setup.cfg: one question); an archive that lists but fails while copying ends
-// with the failed-copy code and leaves nothing. A copy that a crash left unfinished is undone
-// by the next start of the same product.
+// and ends with the could-not-start code (unreadable lines of setup.cfg: one question); an
+// archive that lists but fails while copying ends with the failed-copy code and leaves nothing.
+// A copy that a crash left unfinished is undone by the next start of the same product.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "setup/exitcodes.h"
 #include "tests/scenarios/scenario.h"
@@ -178,6 +180,27 @@ TEST(Damaged, UnfinishedCopyIsUndoneAtTheNextStart) {
   EXPECT_NE(log.find("ScRecoverOther into C:\\Other: another product, left alone"), std::string::npos);
   DeleteTree(other);
   s.Forget();
+}
+
+// Both language libraries carry the texts of these boxes with their placeholders.
+TEST(Damaged, TextsInBothLanguages) {
+  struct Text {
+    int id;
+    std::vector<const char*> placeholders;
+  } texts[] = {{3440, {"$FILE"}}, {3441, {"$FILE"}}, {3442, {"$FILE"}},
+               {3443, {"$FILE", "$COUNT", "$LINE", "$TEXT"}}};
+  for (const char* library : {"setupenglish.dll", "setupgerman.dll"}) {
+    SCOPED_TRACE(library);
+    HMODULE module = LoadLibraryExA(PilotProgramPath(library).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    for (const Text& t : texts) {
+      char buffer[1024] = "";
+      EXPECT_GT(LoadStringA(module, (UINT)t.id, buffer, sizeof buffer), 0) << t.id;
+      for (const char* placeholder : t.placeholders)
+        EXPECT_NE(std::string(buffer).find(placeholder), std::string::npos) << t.id << " " << buffer;
+    }
+    FreeLibrary(module);
+  }
 }
 
 }  // namespace
