@@ -11,6 +11,7 @@ namespace {
 const char kHeader[] = "OxLan setup journal 1";
 const char kJournalName[] = "journal";
 const char kKeptName[] = "kept";
+const char kLockName[] = "running";
 
 STRING Joined(const STRING& folder, const char* name) { return folder || "\\" || name; }
 
@@ -127,6 +128,7 @@ bool COPYJOURNAL::Append(const STRING& line) {
 
 bool COPYJOURNAL::Begin(const STRING& product, const STRING& installDir) {
   active_ = false;
+  Unlock();
   run_ = JOURNALRUN();
   run_.Product = product;
   run_.InstallDir = installDir;
@@ -136,6 +138,14 @@ bool COPYJOURNAL::Begin(const STRING& product, const STRING& installDir) {
   FILENAME(BaseFolder()).MkDir();
   FILENAME(runFolder_).MkDir();
   FILENAME(Joined(runFolder_, kKeptName)).MkDir();
+  HANDLE lock = CreateFileA(Joined(runFolder_, kLockName).Safe(), GENERIC_WRITE, 0, nullptr,
+                            CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (lock == INVALID_HANDLE_VALUE) {
+    Logit("SETUP::CopyJournal %s is in use (error %lu): another setup of %s runs\n",
+          runFolder_.Safe(), GetLastError(), product.Safe());
+    return false;
+  }
+  lock_ = lock;
   // A journal still here was left by a run that could not be undone; it stays for whoever looks.
   FILENAME journal(journalPath_);
   if (journal.Exists()) {
@@ -144,6 +154,7 @@ bool COPYJOURNAL::Begin(const STRING& product, const STRING& installDir) {
     MoveFileA(journalPath_.Safe(), aside.Safe());
   }
   if (!Append(kHeader) || !Append("product " || product) || !Append("installdir " || installDir)) {
+    Unlock();
     Logit("SETUP::CopyJournal cannot start a journal in %s\n", runFolder_.Safe());
     FILENAME(journalPath_).Remove();
     return false;
@@ -153,6 +164,7 @@ bool COPYJOURNAL::Begin(const STRING& product, const STRING& installDir) {
   // The install folder and the folders above it are made before the first entry is written.
   if (!Prepare(installDir || "\\")) {
     active_ = false;
+    Unlock();
     return false;
   }
   return true;
@@ -229,9 +241,17 @@ void COPYJOURNAL::RemoveRunFolder(const STRING& runFolder, bool afterRestart) {
   if (!FILENAME(runFolder).RmDir()) Logit("SETUP::CopyJournal cannot remove %s\n", runFolder.Safe());
 }
 
+COPYJOURNAL::~COPYJOURNAL() { Unlock(); }
+
+void COPYJOURNAL::Unlock() {
+  if (lock_) CloseHandle(static_cast<HANDLE>(lock_));
+  lock_ = nullptr;
+}
+
 void COPYJOURNAL::Commit() {
   if (!active_) return;
   active_ = false;
+  Unlock();
   Logit("SETUP::CopyJournal committed: %d changes, %d kept files deleted\n", (int)run_.Entries.size(),
         keptCount_);
   RemoveRunFolder(runFolder_, false);
@@ -240,6 +260,7 @@ void COPYJOURNAL::Commit() {
 bool COPYJOURNAL::Rollback() {
   if (!active_) return true;
   active_ = false;
+  Unlock();
   return Undo(runFolder_, run_);
 }
 
@@ -318,6 +339,15 @@ bool COPYJOURNAL::Recover(const STRING& product, bool* serviceStopped, STRING* i
       Logit("SETUP::Install unreadable setup journal %s: left alone\n", journal.Safe());
       continue;
     }
+    // The lock goes with the process that held it, so only a live run still holds it.
+    HANDLE lock = CreateFileA(Joined(folder, kLockName).Safe(), GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (lock == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION) {
+      Logit("SETUP::Install copy of %s into %s is still running: left alone\n", run.Product.Safe(),
+            run.InstallDir.Safe());
+      continue;
+    }
+    if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
     if (!ours || !SamePath(run.Product, product)) {
       Logit("SETUP::Install unfinished copy of %s into %s: another product, left alone\n",
             run.Product.Safe(), run.InstallDir.Safe());

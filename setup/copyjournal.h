@@ -25,6 +25,8 @@ struct JOURNALRUN {
 class COPYJOURNAL {
  public:
   COPYJOURNAL() = default;
+  // Neither committed nor rolled back (the process ends): the journal stays for the next start.
+  ~COPYJOURNAL();
   COPYJOURNAL(const COPYJOURNAL&) = delete;
   COPYJOURNAL& operator=(const COPYJOURNAL&) = delete;
 
@@ -51,7 +53,7 @@ class COPYJOURNAL {
   bool Rollback();
 
   // At the start of a setup: undoes a run of `product` that never ended (a crash) and logs the
-  // unfinished runs of other products. True when there was one; `serviceStopped` and
+  // unfinished runs of other products. A run whose setup is still running is left alone. True when there was one; `serviceStopped` and
   // `installDir` tell what it had stopped.
   static bool Recover(const STRING& product, bool* serviceStopped, STRING* installDir);
 
@@ -59,10 +61,13 @@ class COPYJOURNAL {
   bool Append(const STRING& line);
   static bool Undo(const STRING& runFolder, const JOURNALRUN& run);
   static void RemoveRunFolder(const STRING& runFolder, bool afterRestart);
+  void Unlock();
 
   bool active_ = false;
   STRING runFolder_;
   STRING journalPath_;
   JOURNALRUN run_;
   int keptCount_ = 0;
+  // Held open, unshared, while the run is alive: a second start finds its journal in use.
+  void* lock_ = nullptr;
 };

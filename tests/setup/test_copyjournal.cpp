@@ -230,6 +230,24 @@ TEST_F(CopyJournalTest, RecoverUndoesARunThatNeverEnded) {
   RemoveTree(RunFolder(other));
 }
 
+// A second start while the copy still runs leaves that copy alone, and cannot begin one of its own.
+TEST_F(CopyJournalTest, ARunningCopyIsLeftAlone) {
+  EarlierInstallation();
+  COPYJOURNAL journal;
+  ASSERT_TRUE(journal.Begin(STRING(kProduct), STRING(dir.c_str())));
+  ASSERT_TRUE(journal.Prepare(STRING((dir + "\\new.txt").c_str())));
+  Write(dir + "\\new.txt", "being copied");
+  bool service = false;
+  STRING installDir;
+  EXPECT_FALSE(COPYJOURNAL::Recover(STRING(kProduct), &service, &installDir));
+  EXPECT_TRUE(Exists(dir + "\\new.txt"));
+  COPYJOURNAL second;
+  EXPECT_FALSE(second.Begin(STRING(kProduct), STRING(dir.c_str())));
+  EXPECT_TRUE(journal.Rollback());
+  EXPECT_FALSE(Exists(dir + "\\new.txt"));
+  EXPECT_FALSE(Exists(RunFolder()));
+}
+
 // A file whose old contents cannot be read is not overwritten: Prepare refuses it.
 TEST_F(CopyJournalTest, AFileThatCannotBeKeptIsRefused) {
   EarlierInstallation();
