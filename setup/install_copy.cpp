@@ -81,6 +81,8 @@ COPYEND ExtractPayload(const COPYWORKER& w, const PAYLOADARCHIVE& payload, const
     int proceeded = 0;
     while (!unzipper.Extract(name, gInstallDir.Safe(), &proceeded)) {
       Logit("SETUP::ActualCopy %s could not be extracted from %s\n", name, payload.name);
+      // A cancel confirmed meanwhile ends the retries too.
+      if (w.stop) return COPY_STOPPED;
       if (!AskRetry(name)) return COPY_GAVEUP;
     }
     // An archive of empty files has no total: the bar then stays where it is.
