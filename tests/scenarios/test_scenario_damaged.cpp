@@ -109,6 +109,10 @@ TEST(Damaged, UnreadableConfigLinesAreAskedAboutOnce) {
     if (!c.goOn) {
       EXPECT_EQ(run.ChildExit, (unsigned)SETUPEXIT_NOSTART);
     }
+    // The lines are still recorded for whoever investigates.
+    if (c.first) {
+      EXPECT_NE(ReadText(s.Dist + "\\assert.log").find(c.first), std::string::npos);
+    }
     // Only a started wizard opens (makes) the product's key.
     EXPECT_EQ(RegKeyExists(HKEY_LOCAL_MACHINE, s.UninstallKey()), c.goOn);
     EXPECT_FALSE(DirExists(s.InstallDir));
