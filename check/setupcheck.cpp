@@ -240,7 +240,8 @@ std::string SETUPCHECK::InFolder(const std::string& name) const {
 
 bool SETUPCHECK::InPayload(const std::string& name) const {
   std::string wanted = PayloadName(name);
-  return std::find(payload_.begin(), payload_.end(), wanted) != payload_.end();
+  return std::find(payload_.begin(), payload_.end(), wanted) != payload_.end() ||
+         std::find(copied_.begin(), copied_.end(), wanted) != copied_.end();
 }
 
 bool SETUPCHECK::ReadFile(const std::string& name, std::string* bytes) const {
@@ -366,7 +367,7 @@ void SETUPCHECK::CheckValues(const std::string& file, CONFIGFILE kind, const FOL
 void SETUPCHECK::NeedPayloadFile(const FOLDED& key, const std::string& file, const std::string& what) {
   if (file.empty() || IsAbsoluteOrPlaceholder(file) || InPayload(file)) return;
   Add(CHECK_WARNING, "setup.cfg", key.line,
-      what + " " + Shown(file) + " of " + key.name + " is in no payload archive");
+      what + " " + Shown(file) + " of " + key.name + " is in no payload archive nor in CopyToDest");
 }
 
 void SETUPCHECK::CheckLists(const FOLDEDTABLE& table) {
@@ -374,6 +375,12 @@ void SETUPCHECK::CheckLists(const FOLDEDTABLE& table) {
     auto it = table.find(Lower(name));
     return it == table.end() ? nullptr : &it->second;
   };
+  // The CopyToDest files land in the install folder too, under the same relative names.
+  copied_.clear();
+  if (const FOLDED* k = get("CopyToDest"))
+    for (const std::string& name : Split(k->value, '|'))
+      if (!name.empty() && !IsAbsoluteOrPlaceholder(name) && !InFolder(name).empty())
+        copied_.push_back(PayloadName(name));
   if (const FOLDED* k = get("StartmenuOpts")) {
     std::vector<std::string> entries = Split(k->value, '|');
     for (size_t i = 0; i < entries.size(); i++) {

@@ -50,6 +50,7 @@ class SETUPCHECK {
   void Add(CHECKLEVEL level, const std::string& file, int line, const std::string& message);
   // The folder's own spelling of `name` (case-insensitive), or "" when it is not there.
   std::string InFolder(const std::string& name) const;
+  // Whether a file relative to the install folder comes from a payload archive or CopyToDest.
   bool InPayload(const std::string& name) const;
   bool ReadFile(const std::string& name, std::string* bytes) const;
   void CheckKeys(const std::string& file, CONFIGFILE kind, const std::vector<PAIR>& pairs);
@@ -58,12 +59,13 @@ class SETUPCHECK {
   void CheckPayloads();
   void CheckLibraries(const std::vector<PAIR>& pairs);
   void CheckAdvertise(const FOLDEDTABLE& table);
-  // A file relative to the install directory that must come from a payload archive.
+  // Reports a file the install folder needs that nothing puts there.
   void NeedPayloadFile(const FOLDED& key, const std::string& file, const std::string& what);
 
   std::string folder_;
   std::vector<std::string> listing_;   // the folder's file names
   std::vector<std::string> payload_;   // lower-case entry names with "/" separators
+  std::vector<std::string> copied_;    // the CopyToDest files found in the folder, in that form
   std::vector<CHECKFINDING> findings_;
   std::set<std::string> reported_;
 };
