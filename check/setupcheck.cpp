@@ -451,6 +451,21 @@ void SETUPCHECK::CheckLists(const FOLDEDTABLE& table) {
     for (const std::string& name : Split(k->value, '|'))
       if (!name.empty() && Lower(name) != "dao360")
         Add(CHECK_WARNING, "setup.cfg", k->line, "CheckDll element " + Shown(name) + " has no effect (only \"dao360\" is known)");
+  if (const FOLDED* k = get("WelcomeWarning")) {
+    // "ShowOnly=<YYYY-MM-DD" or ">YYYY-MM-DD": the date is compared as text, so its form matters.
+    if (StartsWith(k->value, "ShowOnly=")) {
+      std::string condition = k->value.substr(9, k->value.find('\n') == std::string::npos
+                                                      ? std::string::npos
+                                                      : k->value.find('\n') - 9);
+      condition = Trimmed(condition, "\r");
+      bool dated = condition.size() == 11 && (condition[0] == '<' || condition[0] == '>');
+      for (size_t i = 1; dated && i < 11; i++)
+        dated = (i == 5 || i == 8) ? condition[i] == '-' : condition[i] >= '0' && condition[i] <= '9';
+      if (!dated)
+        Add(CHECK_WARNING, "setup.cfg", k->line,
+            "WelcomeWarning condition " + Shown(condition) + " is not \"<YYYY-MM-DD\" or \">YYYY-MM-DD\"");
+    }
+  }
   if (const FOLDED* k = get("UninstallEmail"))
     if (k->value.find(';') == std::string::npos)
       Add(CHECK_WARNING, "setup.cfg", k->line, "UninstallEmail without \";\" is not recorded, so no feedback mail is sent");

@@ -129,6 +129,12 @@ TEST(SetupCheck, BrokenFolders) {
        {"setup.cfg:15:W:value \"abc\" of IdIcon is not a decimal number; setup.exe reads 0",
         "setup.cfg:16:W:value 5 of InstallType is outside 1 to 3"},
        1},
+      {"welcome_warning_dates",
+       [&](FOLDER& f) {
+         f["setup.cfg"] = cfg + "WelcomeWarning=ShowOnly=<2027-12-31\\nBeta\n" +
+                          "WelcomeWarning.ger=ShowOnly=<31.12.2027\\nBeta\n";
+       },
+       {"setup.cfg:16:W:WelcomeWarning condition \"<31.12.2027\" is not"}, 1},
       {"keys_that_fold_away",
        [&](FOLDER& f) { f["setup.cfg"] = cfg + "WelcomeMsg.fr=Bienvenue\nHelp_3=x\nFinishMsg_1=b\nFinishMsg=a\n"; },
        {"setup.cfg:15:W:has a period but no language suffix", "setup.cfg:16:W:continuation \"Help_3\" has no key \"Help\""},
