@@ -320,7 +320,9 @@ void SETUPCHECK::CheckKeys(const std::string& file, CONFIGFILE kind, const std::
       }
     }
     size_t bar = base.rfind('_');
-    if (bar != std::string::npos && base.find('_') == bar && IsDecimal(base.substr(bar + 1))) {
+    // Pieces have one underscore and at most two digits (K_0 to K_23).
+    if (bar != std::string::npos && base.find('_') == bar && base.size() - bar <= 3 &&
+        IsDecimal(base.substr(bar + 1))) {
       std::string owner = base.substr(0, bar);
       int index = atoi(base.substr(bar + 1).c_str());
       bool piece = ConfigPieceName(owner.c_str(), index) == base && index < kConfigPieces;
