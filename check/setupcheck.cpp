@@ -81,6 +81,12 @@ bool IsDecimal(const std::string& text) {
   return true;
 }
 
+// What atoi makes of a text, without its overflow: leading blanks, a sign, digits.
+long long LeadingNumber(const std::string& text) {
+  long long value = strtoll(text.c_str(), nullptr, 10);
+  return value > 2147483647LL ? 2147483647LL : value < -2147483647LL - 1 ? -2147483647LL - 1 : value;
+}
+
 // Paths setup.exe does not take relative to its folders: drives, UNC names, placeholders.
 bool IsAbsoluteOrPlaceholder(const std::string& path) {
   return path.find(':') != std::string::npos || StartsWith(path, "\\\\") ||
@@ -355,7 +361,7 @@ void SETUPCHECK::CheckValues(const std::string& file, CONFIGFILE kind, const FOL
     if (!IsDecimal(f.value)) {
       Add(CHECK_WARNING, file, f.line,
           "value " + Shown(f.value) + " of " + f.name + " is not a decimal number; setup.exe reads " +
-              std::to_string(atoi(f.value.c_str())));
+              std::to_string(LeadingNumber(f.value)));
       continue;
     }
     long value = strtol(f.value.c_str(), nullptr, 10);
