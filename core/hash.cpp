@@ -171,3 +171,27 @@ bool HASH::Remove(const char* name) {
 }
 
 STRINGARRAY HASH::Names() { return names; }
+
+std::vector<HASHPAIR> HASH::Pairs() {
+  DYNARRAYLOCK lock(names);
+  std::vector<HASHPAIR> pairs((size_t)names.Count());
+  for (int i = 0; i < names.Count(); i++) {
+    pairs[(size_t)i].name = *names.Held(i);
+    pairs[(size_t)i].value = *values.Held(i);
+  }
+  return pairs;
+}
+
+void HASH::Assign(const std::vector<HASHPAIR>& pairs) {
+  std::vector<STRING*> newNames, newValues;
+  newNames.reserve(pairs.size());
+  newValues.reserve(pairs.size());
+  for (const HASHPAIR& pair : pairs) {
+    newNames.push_back(new STRING(pair.name));
+    newValues.push_back(new STRING(pair.value));
+  }
+  DYNARRAYLOCK lock(names);
+  names.Adopt(newNames.data(), (int)newNames.size());
+  values.Adopt(newValues.data(), (int)newValues.size());
+  Sort();
+}

@@ -2,6 +2,8 @@
 // name=value table files such as setup.cfg; lookups of missing names insert a null value.
 #pragma once
 
+#include <vector>
+
 #include "core/stringarray.h"
 
 // The two columns of a HASH: a STRINGARRAY whose items the table reaches under one held lock.
@@ -17,6 +19,12 @@ class HASHCOLUMN : public STRINGARRAY {
   void Adopt(STRING** items, int count);
   // Puts the items into the order `order` (a permutation of the indexes), in one locked step.
   void Reorder(const int* order);
+};
+
+// One name/value pair of a HASH, copied out of the table or into it.
+struct HASHPAIR {
+  STRING name;
+  STRING value;
 };
 
 class HASH {
@@ -40,6 +48,11 @@ class HASH {
   // Removes the first pair named `name`; false when there is none.
   bool Remove(const char* name);
   STRINGARRAY Names();
+  // Copies of all pairs in table order, taken under one lock: walking a large table through
+  // Get would pay a lock per name.
+  std::vector<HASHPAIR> Pairs();
+  // Replaces the whole content by `pairs` and restores the order (equal names keep theirs).
+  void Assign(const std::vector<HASHPAIR>& pairs);
   int Count() const { return names.Count(); }
   // Restores the order by name; pairs with equal names keep their order.
   void Sort();

@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "core/stringarray.h"
 #include "frame/oxlan.h"
@@ -52,34 +55,110 @@ STRING EntryElement(const STRING& entry, int index) {
   return entry.Token(index, ";", TOKEN_NOTNULL);
 }
 
+namespace {
+
+// The configuration table while it is folded: the pairs grouped by their name folded to lower
+// case (the table's order), pairs of equal names in table order. Getting, removing and
+// looking up a name cost a map lookup here instead of a locked scan and a shift of the arrays.
+class FOLDTABLE {
+ public:
+  explicit FOLDTABLE(HASH& table) {
+    for (HASHPAIR& pair : table.Pairs()) groups[Folded(pair.name.Safe())].pairs.push_back(pair);
+  }
+  // The names in table order, as a snapshot.
+  std::vector<STRING> Names() const {
+    std::vector<STRING> names;
+    for (const auto& group : groups)
+      for (size_t i = group.second.first; i < group.second.pairs.size(); i++)
+        names.push_back(group.second.pairs[i].name);
+    return names;
+  }
+  // The first pair's value; a missing name is added with a null value.
+  STRING& Get(const char* name) {
+    GROUP& group = groups[Folded(name)];
+    if (group.Empty()) {
+      group.pairs.clear();
+      group.first = 0;
+      group.pairs.push_back(HASHPAIR{STRING(name), STRING()});
+    }
+    return group.pairs[group.first].value;
+  }
+  bool Contains(const char* name) const {
+    auto it = groups.find(Folded(name));
+    return it != groups.end() && !it->second.Empty();
+  }
+  void Remove(const char* name) {
+    auto it = groups.find(Folded(name));
+    if (it != groups.end() && !it->second.Empty()) it->second.first++;
+  }
+  // Whether some name begins with `prefix` (case-insensitive).
+  bool HasPrefix(const char* prefix) const {
+    std::string folded = Folded(prefix);
+    for (auto it = groups.lower_bound(folded); it != groups.end(); ++it) {
+      if (it->first.compare(0, folded.size(), folded) != 0) return false;
+      if (!it->second.Empty()) return true;
+    }
+    return false;
+  }
+  void StoreInto(HASH& table) const {
+    std::vector<HASHPAIR> pairs;
+    for (const auto& group : groups)
+      pairs.insert(pairs.end(), group.second.pairs.begin() + (long)group.second.first,
+                   group.second.pairs.end());
+    table.Assign(pairs);
+  }
+
+ private:
+  // Names compare as text up to their first null byte, ASCII letters folded.
+  static std::string Folded(const char* name) {
+    std::string folded(name ? name : "");
+    for (char& c : folded)
+      if (c >= 'A' && c <= 'Z') c = (char)(c + 32);
+    return folded;
+  }
+  // Pairs of one folded name; those before `first` have been removed.
+  struct GROUP {
+    std::vector<HASHPAIR> pairs;
+    size_t first = 0;
+    bool Empty() const { return first >= pairs.size(); }
+  };
+  std::map<std::string, GROUP> groups;
+};
+
+}  // namespace
+
+// The table's own Get, Remove and Contains would cost a lock each and shift the arrays on
+// every removal, which made a large setup.cfg fold in quadratic time; the same steps run on a
+// copy and the result goes back in one piece.
 void LocalizeConfig(HASH& table, const char* suffix) {
   int n = suffix ? (int)strlen(suffix) : 0;
-  STRINGARRAY names = table.Names();
-  for (int i = 0; i < names.Count(); i++) {
-    STRING key = *names.GetItem(i);
+  FOLDTABLE fold(table);
+  for (const STRING& key : fold.Names()) {
     if (key.Pos(".") < 0) continue;
     if (n > 0 && key.StrLen >= n && key.Right(n) == suffix) {
-      STRING value = table.Get(key.Buffer);
+      STRING value = fold.Get(key.Buffer);
       STRING base = key.Left(key.StrLen - n);
-      table.Remove(key.Buffer);
-      table.Get(base.Buffer) = value;
+      fold.Remove(key.Buffer);
+      fold.Get(base.Buffer) = value;
     } else {
-      table.Remove(key.Buffer);
+      fold.Remove(key.Buffer);
     }
   }
-  STRINGARRAY folded = table.Names();
-  for (int i = 0; i < folded.Count(); i++) {
-    STRING key = *folded.GetItem(i);
+  for (const STRING& key : fold.Names()) {
     if (key.Pos("_") >= 0) continue;
+    STRING prefix = key;
+    prefix.Append("_");
+    if (!fold.HasPrefix(prefix.Buffer)) continue;  // most keys have no continuation
     for (int piece = 0; piece <= 23; piece++) {
       STRING name;
       name.Format("%s_%d", key.Buffer, piece);
-      if (!table.Contains(name.Buffer)) continue;
-      STRING value = table.Get(name.Buffer);
-      table.Remove(name.Buffer);
-      table.Get(key.Buffer).Append(value);
+      if (!fold.Contains(name.Buffer)) continue;
+      STRING value = fold.Get(name.Buffer);
+      fold.Remove(name.Buffer);
+      fold.Get(key.Buffer).Append(value);
     }
   }
+  fold.StoreInto(table);
 }
 
 STRING FilterWelcomeWarning(const STRING& warning, const STRING& today) {
