@@ -23,6 +23,8 @@ STRING DecodeValue(const char* text, int length) {
   BINARY raw(text, length);
   if (length >= 5 && memcmp(text, "={{", 3) == 0 && memcmp(text + length - 2, "}}", 2) == 0)
     return BINARY(raw.Mid(3, length - 5)).FromBase64();
+  // Most values have no escape; decoding them character by character dominated large files.
+  if (!memchr(text, '\\', length)) return STRING(text, length, 0);
   return raw.Unescape(false);
 }
 
@@ -182,13 +184,13 @@ std::vector<HASHPAIR> HASH::Pairs() {
   return pairs;
 }
 
-void HASH::Assign(const std::vector<HASHPAIR>& pairs) {
+void HASH::Assign(std::vector<HASHPAIR> pairs) {
   std::vector<STRING*> newNames, newValues;
   newNames.reserve(pairs.size());
   newValues.reserve(pairs.size());
-  for (const HASHPAIR& pair : pairs) {
-    newNames.push_back(new STRING(pair.name));
-    newValues.push_back(new STRING(pair.value));
+  for (HASHPAIR& pair : pairs) {
+    newNames.push_back(new STRING(std::move(pair.name)));
+    newValues.push_back(new STRING(std::move(pair.value)));
   }
   DYNARRAYLOCK lock(names);
   names.Adopt(newNames.data(), (int)newNames.size());

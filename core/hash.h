@@ -52,7 +52,7 @@ class HASH {
   // Get would pay a lock per name.
   std::vector<HASHPAIR> Pairs();
   // Replaces the whole content by `pairs` and restores the order (equal names keep theirs).
-  void Assign(const std::vector<HASHPAIR>& pairs);
+  void Assign(std::vector<HASHPAIR> pairs);
   int Count() const { return names.Count(); }
   // Restores the order by name; pairs with equal names keep their order.
   void Sort();

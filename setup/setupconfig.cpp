@@ -63,14 +63,18 @@ namespace {
 class FOLDTABLE {
  public:
   explicit FOLDTABLE(HASH& table) {
-    for (HASHPAIR& pair : table.Pairs()) groups[Folded(pair.name.Safe())].pairs.push_back(pair);
+    for (HASHPAIR& pair : table.Pairs()) {
+      GROUP& group = groups[Folded(pair.name.Safe())];
+      group.pairs.push_back(std::move(pair));
+    }
   }
-  // The names in table order, as a snapshot.
-  std::vector<STRING> Names() const {
+  // The names for which `wanted` holds, in table order, as a snapshot.
+  template <typename PREDICATE>
+  std::vector<STRING> Names(PREDICATE wanted) const {
     std::vector<STRING> names;
     for (const auto& group : groups)
       for (size_t i = group.second.first; i < group.second.pairs.size(); i++)
-        names.push_back(group.second.pairs[i].name);
+        if (wanted(group.second.pairs[i].name)) names.push_back(group.second.pairs[i].name);
     return names;
   }
   // The first pair's value; a missing name is added with a null value.
@@ -100,12 +104,14 @@ class FOLDTABLE {
     }
     return false;
   }
-  void StoreInto(HASH& table) const {
+  // Hands the pairs back to the table; this copy is empty afterwards.
+  void MoveInto(HASH& table) {
     std::vector<HASHPAIR> pairs;
-    for (const auto& group : groups)
-      pairs.insert(pairs.end(), group.second.pairs.begin() + (long)group.second.first,
-                   group.second.pairs.end());
-    table.Assign(pairs);
+    for (auto& group : groups)
+      for (size_t i = group.second.first; i < group.second.pairs.size(); i++)
+        pairs.push_back(std::move(group.second.pairs[i]));
+    groups.clear();
+    table.Assign(std::move(pairs));
   }
 
  private:
@@ -133,8 +139,7 @@ class FOLDTABLE {
 void LocalizeConfig(HASH& table, const char* suffix) {
   int n = suffix ? (int)strlen(suffix) : 0;
   FOLDTABLE fold(table);
-  for (const STRING& key : fold.Names()) {
-    if (key.Pos(".") < 0) continue;
+  for (const STRING& key : fold.Names([](const STRING& name) { return name.Pos(".") >= 0; })) {
     if (n > 0 && key.StrLen >= n && key.Right(n) == suffix) {
       STRING value = fold.Get(key.Buffer);
       STRING base = key.Left(key.StrLen - n);
@@ -144,11 +149,15 @@ void LocalizeConfig(HASH& table, const char* suffix) {
       fold.Remove(key.Buffer);
     }
   }
-  for (const STRING& key : fold.Names()) {
-    if (key.Pos("_") >= 0) continue;
-    STRING prefix = key;
+  // Only a key with continuation names can change; this step adds no names, so the keys that
+  // have none at its start are passed over.
+  auto continued = [&fold](const STRING& name) {
+    if (name.Pos("_") >= 0) return false;
+    STRING prefix = name;
     prefix.Append("_");
-    if (!fold.HasPrefix(prefix.Buffer)) continue;  // most keys have no continuation
+    return fold.HasPrefix(prefix.Buffer);
+  };
+  for (const STRING& key : fold.Names(continued)) {
     for (int piece = 0; piece <= 23; piece++) {
       STRING name;
       name.Format("%s_%d", key.Buffer, piece);
@@ -158,7 +167,7 @@ void LocalizeConfig(HASH& table, const char* suffix) {
       fold.Get(key.Buffer).Append(value);
     }
   }
-  fold.StoreInto(table);
+  fold.MoveInto(table);
 }
 
 STRING FilterWelcomeWarning(const STRING& warning, const STRING& today) {
