@@ -2,6 +2,9 @@
 # Archive benchmark, in one run:
 #  1. decoding throughput of the native reader (zip_decode_bench) against Debian's "unzip -p"
 #     on the same payload (>= 100 MB in >= 5,000 files, deflated by Debian's zip); goal >= 2.0;
+#     and the reader's deflate decoding with CRC against zlib's raw inflate + crc32 and
+#     libdeflate's decompression + CRC over the same members in memory (zip_peer_bench; goal
+#     reader / libdeflate <= 1.10); libdeflate-dev is installed here when missing;
 #  2. UNZIPPER extracting the first 1,000 and 10,000 entries of an archive (>= 10,000 files,
 #     50 to a folder) one entry per call under Wine, as the copy step does; goal: the ratio of
 #     the times at most 11.
@@ -17,8 +20,13 @@ X64=$BUILD/x86_64
 WORK=$BUILD/bench-zip
 mkdir -p "$WORK"
 
+# The peers of the decoding comparison, for this benchmark only.
+if ! dpkg-query -W -f='${Status}' libdeflate-dev 2>/dev/null | grep -q "install ok installed"; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends libdeflate-dev >/dev/null
+  rm -f "$NATIVE/build.ninja"  # configure again, so that the library is found
+fi
 [ -f "$NATIVE/build.ninja" ] || cmake -S "$ROOT" -B "$NATIVE" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$NATIVE" --target zip_decode_bench >/dev/null
+cmake --build "$NATIVE" --target zip_decode_bench zip_peer_bench >/dev/null
 [ -f "$X64/build.ninja" ] || cmake -S "$ROOT" -B "$X64" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-x86_64-w64-mingw32.cmake" >/dev/null
 cmake --build "$X64" --target zip_unzipper_bench >/dev/null
@@ -54,6 +62,10 @@ print("== decoding %.1f MB: reader %.0f MB/s (cpu %.2f s, wall %.2f s), unzip -p
       % (b / 1e6, b / 1e6 / oc, oc, ow, b / 1e6 / pc, pc, pw))
 print("== decoding ratio reader/unzip: %.2f (goal >= 2.0; wall-clock ratio %.2f)" % (pc / oc, pw / ow))
 PY
+
+peers=$("$NATIVE/bin/zip_peer_bench" "$WORK/payload.zip" 5)
+echo "== $(echo "$peers" | head -1)"
+echo "== decoding with CRC, $(echo "$peers" | tail -1) (goal <= 1.10)"
 
 export WINEPREFIX=$X64/wineprefix WINEDEBUG=-all HOME=$X64/winehome
 "$ROOT/cmake/wineprefix.sh" "$WINEPREFIX" "$HOME"
