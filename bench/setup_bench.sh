@@ -152,8 +152,11 @@ for _ in 1 2 3; do
   mkdir -p "$WORK/unzipped"
   u=$( { time unzip -qq "$WORK/payload.zip" -d "$WORK/unzipped" >/dev/null 2>&1; } 2>&1 )
   best_unzip=$(best $best_unzip $u)
-  # The floor writes the files that unzip left, read into memory first; only writing is timed.
-  out=$($WINE "$X64/bin/setup_floor.exe" "$(winpath "$WORK/unzipped")" "$(winpath "$WORK/floor")" </dev/null 2>&1 | tr -d '\r')
+  # The floor writes the files that unzip left, read into memory first, in the archive's order;
+  # only writing is timed.
+  unzip -Z1 "$WORK/payload.zip" > "$WORK/payload.order"
+  out=$($WINE "$X64/bin/setup_floor.exe" "$(winpath "$WORK/unzipped")" "$(winpath "$WORK/floor")" \
+        "$(winpath "$WORK/payload.order")" </dev/null 2>&1 | tr -d '\r')
   case "$out" in *"failed 0 "*) ;; *) echo "setup_floor failed: $out" >&2; exit 1 ;; esac
   best_floor=$(best $best_floor "$(echo "$out" | sed 's/.*writing \([0-9.]*\) s.*/\1/')")
 done

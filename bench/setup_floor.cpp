@@ -1,11 +1,15 @@
 // The floor of the copy step: what writing a payload's files costs on this platform and
 // nothing else. Reads every file below a source folder into memory, then writes them below a
-// destination with CreateDirectory, CreateFile, WriteFile, SetFileTime and CloseHandle, in the
-// order found, and prints the time of the writing alone.
-//   setup_floor source destination
+// destination with CreateDirectory, CreateFile, WriteFile, SetFileTime and CloseHandle, and
+// prints the time of the writing alone. The order is that of the list file when one is given
+// (an archive's order: Wine's cost of creating a file depends on the folders visited before),
+// else folder by folder.
+//   setup_floor source destination [list of relative paths, "/" separated]
 #include <windows.h>
 
 #include <cstdio>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,15 +58,37 @@ bool Collect(const std::string& root, const std::string& relative, std::vector<I
   return ok;
 }
 
+// The files of the list in its order, each preceded by those of its folders not seen before.
+bool Listed(const std::string& root, const char* listFile, std::vector<ITEM>* items) {
+  std::ifstream list(listFile);
+  if (!list) return false;
+  std::set<std::string> folders;
+  std::string line;
+  while (std::getline(list, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line.back() == '/') continue;
+    for (char& c : line)
+      if (c == '/') c = '\\';
+    for (size_t at = line.find('\\'); at != std::string::npos; at = line.find('\\', at + 1))
+      if (folders.insert(line.substr(0, at)).second) items->push_back(ITEM{line.substr(0, at), true, {}, {}});
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    std::string path = root + "\\" + line;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+    items->push_back(ITEM{line, false, data.ftLastWriteTime, {}});
+    if (!ReadWhole(path, &items->back().data)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    fprintf(stderr, "usage: setup_floor source destination\n");
+  if (argc != 3 && argc != 4) {
+    fprintf(stderr, "usage: setup_floor source destination [list]\n");
     return 2;
   }
   std::vector<ITEM> items;
-  if (!Collect(argv[1], "", &items)) {
+  if (argc == 4 ? !Listed(argv[1], argv[3], &items) : !Collect(argv[1], "", &items)) {
     fprintf(stderr, "setup_floor: cannot read %s\n", argv[1]);
     return 1;
   }
