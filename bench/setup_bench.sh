@@ -10,21 +10,25 @@
 # the pilot starts setup.exe), so they are what a user would see. Each figure is the best of
 # three. One persistent Wine server serves all runs.
 #   bench/setup_bench.sh      (OXLAN_BUILD as for build.sh; builds what it needs)
-#   SETUP_BENCH_PARTS="first keys copy" chooses parts (default all)
+#   SETUP_BENCH_PARTS="first keys copy" chooses parts (default all);
+#   OXLAN_BENCH_ARCH=i686 measures the 32-bit build
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${OXLAN_BUILD:-$ROOT/build}
-X64=$BUILD/x86_64
+# OXLAN_BENCH_ARCH=i686 runs the Windows programs of the 32-bit build (the shipped one).
+ARCH=${OXLAN_BENCH_ARCH:-x86_64}
+WIN=$BUILD/$ARCH
 WORK=$BUILD/bench-setup
 WINE=/usr/lib/wine/wine64
+[ "$ARCH" = i686 ] && WINE=/usr/lib/wine/wine
 mkdir -p "$WORK"
-[ -f "$X64/build.ninja" ] || cmake -S "$ROOT" -B "$X64" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-x86_64-w64-mingw32.cmake" >/dev/null
-cmake --build "$X64" --target setup setupenglish setupgerman pilot demo_dist unzipper setup_floor >/dev/null
+[ -f "$WIN/build.ninja" ] || cmake -S "$ROOT" -B "$WIN" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-$ARCH-w64-mingw32.cmake" >/dev/null
+cmake --build "$WIN" --target setup setupenglish setupgerman pilot demo_dist unzipper setup_floor >/dev/null
 PARTS=${SETUP_BENCH_PARTS:-first keys copy}
 part() { case " $PARTS " in *" $1 "*) return 0 ;; *) return 1 ;; esac; }
 
-export WINEPREFIX=$X64/wineprefix WINEDEBUG=-all HOME=$X64/winehome
+export WINEPREFIX=$WIN/wineprefix WINEDEBUG=-all HOME=$WIN/winehome
 "$ROOT/cmake/wineprefix.sh" "$WINEPREFIX" "$HOME"
 XVFB_PID=
 SERVER=
@@ -51,8 +55,8 @@ best() { python3 -c "import sys; print(min(map(float, sys.argv[1:])))" "$@"; }
 layout() {  # folder payload-archive extra-config-lines
   rm -rf "$1"
   mkdir -p "$1"
-  cp "$X64/demo/dist/"* "$1/"
-  cp "$X64/bin/setup.exe" "$X64/bin/setupenglish.dll" "$X64/bin/setupgerman.dll" "$1/"
+  cp "$WIN/demo/dist/"* "$1/"
+  cp "$WIN/bin/setup.exe" "$WIN/bin/setupenglish.dll" "$WIN/bin/setupgerman.dll" "$1/"
   [ -n "$2" ] && cp "$2" "$1/setup.fil" && rm -f "$1/custom.fil"
   local line
   for line in "${@:3}"; do  # the first line of a key counts: replace it
@@ -66,7 +70,7 @@ layout() {  # folder payload-archive extra-config-lines
 # report line with the time it arrived in front (date only: a slower stamp would lag behind).
 stamped() {
   echo "start $(date +%s.%N)"
-  $WINE "$X64/bin/pilot.exe" -timeout 600 -run "$(winpath "$1/setup.exe") -LANG ENGL" "$2" 2>/dev/null </dev/null |
+  $WINE "$WIN/bin/pilot.exe" -timeout 600 -run "$(winpath "$1/setup.exe") -LANG ENGL" "$2" 2>/dev/null </dev/null |
     while IFS= read -r line; do echo "$(date +%s.%N) $line"; done
 }
 # Seconds from the start to the first line containing $1 (reading on to the end, so the pilot's
@@ -146,7 +150,7 @@ for _ in 1 2 3; do
   files=$(find "$WORK/installed" -type f 2>/dev/null | wc -l || true)
   best_copy=$(best $best_copy "$(python3 -c "import sys; print(float(sys.argv[1]) - float(sys.argv[2]))" "$to" "$from")")
   # The reader's own tool, the whole process (its start under a running server is ~0.05 s).
-  u=$( { time $WINE "$X64/bin/unzipper.exe" -qq "$(winpath "$WORK/payload.zip")" '*' -d "$(winpath "$WORK/unzipper")" \
+  u=$( { time $WINE "$WIN/bin/unzipper.exe" -qq "$(winpath "$WORK/payload.zip")" '*' -d "$(winpath "$WORK/unzipper")" \
          </dev/null >/dev/null 2>&1; } 2>&1 )
   best_unzipper=$(best $best_unzipper $u)
   mkdir -p "$WORK/unzipped"
@@ -155,7 +159,7 @@ for _ in 1 2 3; do
   # The floor writes the files that unzip left, read into memory first, in the archive's order;
   # only writing is timed.
   unzip -Z1 "$WORK/payload.zip" > "$WORK/payload.order"
-  out=$($WINE "$X64/bin/setup_floor.exe" "$(winpath "$WORK/unzipped")" "$(winpath "$WORK/floor")" \
+  out=$($WINE "$WIN/bin/setup_floor.exe" "$(winpath "$WORK/unzipped")" "$(winpath "$WORK/floor")" \
         "$(winpath "$WORK/payload.order")" </dev/null 2>&1 | tr -d '\r')
   case "$out" in *"failed 0 "*) ;; *) echo "setup_floor failed: $out" >&2; exit 1 ;; esac
   best_floor=$(best $best_floor "$(echo "$out" | sed 's/.*writing \([0-9.]*\) s.*/\1/')")

@@ -11,12 +11,15 @@
 # Decoding figures are the best of three runs, extraction figures the best and the median of
 # five. On a shared machine wall-clock times swing widely, so the decoding ratio is taken from
 # processor time (user + system) and the wall times are shown.
-#   bench/zip_bench.sh        (OXLAN_BUILD as for build.sh; builds what it needs)
+#   bench/zip_bench.sh        (OXLAN_BUILD as for build.sh; builds what it needs;
+#                              OXLAN_BENCH_ARCH=i686 runs the Wine part on the 32-bit build)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${OXLAN_BUILD:-$ROOT/build}
 NATIVE=$BUILD/native
-X64=$BUILD/x86_64
+# OXLAN_BENCH_ARCH=i686 runs the Windows programs of the 32-bit build (the shipped one).
+ARCH=${OXLAN_BENCH_ARCH:-x86_64}
+WIN=$BUILD/$ARCH
 WORK=$BUILD/bench-zip
 mkdir -p "$WORK"
 
@@ -27,9 +30,9 @@ if ! dpkg-query -W -f='${Status}' libdeflate-dev 2>/dev/null | grep -q "install 
 fi
 [ -f "$NATIVE/build.ninja" ] || cmake -S "$ROOT" -B "$NATIVE" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$NATIVE" --target zip_decode_bench zip_peer_bench >/dev/null
-[ -f "$X64/build.ninja" ] || cmake -S "$ROOT" -B "$X64" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-x86_64-w64-mingw32.cmake" >/dev/null
-cmake --build "$X64" --target zip_unzipper_bench >/dev/null
+[ -f "$WIN/build.ninja" ] || cmake -S "$ROOT" -B "$WIN" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-$ARCH-w64-mingw32.cmake" >/dev/null
+cmake --build "$WIN" --target zip_unzipper_bench >/dev/null
 
 make_archive() {  # name megabytes files [stage folder, files per folder]
   if [ ! -f "$WORK/$1.zip" ]; then
@@ -67,13 +70,15 @@ peers=$("$NATIVE/bin/zip_peer_bench" "$WORK/payload.zip" 5)
 echo "== $(echo "$peers" | head -1)"
 echo "== decoding with CRC, $(echo "$peers" | tail -1) (goal <= 1.10)"
 
-export WINEPREFIX=$X64/wineprefix WINEDEBUG=-all HOME=$X64/winehome
+WINE=/usr/lib/wine/wine64
+[ "$ARCH" = i686 ] && WINE=/usr/lib/wine/wine
+export WINEPREFIX=$WIN/wineprefix WINEDEBUG=-all HOME=$WIN/winehome
 "$ROOT/cmake/wineprefix.sh" "$WINEPREFIX" "$HOME"
 # One persistent Wine server, its background processes started before the first timed run:
 # otherwise they start beside the first runs and the short ones pay for them.
 # A server already running (a test run's) is used as it is and left running.
 if wineserver -p </dev/null >/dev/null 2>&1; then trap 'wineserver -k >/dev/null 2>&1 || true' EXIT; fi
-/usr/lib/wine/wine64 cmd.exe /c exit 0 </dev/null >/dev/null 2>&1 || true
+$WINE cmd.exe /c exit 0 </dev/null >/dev/null 2>&1 || true
 DEST_ROOT=/dev/shm
 [ -d "$DEST_ROOT" ] && [ -w "$DEST_ROOT" ] || DEST_ROOT=$WORK
 DEST=$DEST_ROOT/oxlan-zip-bench-$$
@@ -84,7 +89,7 @@ firsts=""
 for _ in 1 2 3 4 5; do
   for n in 1000 10000; do
     rm -rf "$DEST"
-    out=$(ZIP_BENCH_STEPS=1 /usr/lib/wine/wine64 "$X64/bin/zip_unzipper_bench.exe" "$(winpath "$WORK/many.zip")" \
+    out=$(ZIP_BENCH_STEPS=1 $WINE "$WIN/bin/zip_unzipper_bench.exe" "$(winpath "$WORK/many.zip")" \
             "$n" "$(winpath "$DEST")" 2>/dev/null | tr -d '\r')
     line=$(echo "$out" | grep '^entries')
     case "$line" in *"failed 0"*) ;; *) echo "zip_unzipper_bench failed: $out" >&2; exit 1 ;; esac
