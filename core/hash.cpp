@@ -57,6 +57,13 @@ void HASHCOLUMN::Adopt(STRING** items, int count) {
   ItemCount = count;
 }
 
+void HASHCOLUMN::Detach(std::vector<STRING*>* items) {
+  DYNARRAYLOCK lock(*this);
+  items->insert(items->end(), ppItems, ppItems + ItemCount);
+  for (int i = 0; i < ItemCount; i++) ppItems[i] = nullptr;
+  ItemCount = 0;
+}
+
 void HASHCOLUMN::Reorder(const int* order) {
   DYNARRAYLOCK lock(*this);
   std::vector<STRING*> old(ppItems, ppItems + ItemCount);
@@ -184,16 +191,17 @@ std::vector<HASHPAIR> HASH::Pairs() {
   return pairs;
 }
 
-void HASH::Assign(std::vector<HASHPAIR> pairs) {
-  std::vector<STRING*> newNames, newValues;
-  newNames.reserve(pairs.size());
-  newValues.reserve(pairs.size());
-  for (HASHPAIR& pair : pairs) {
-    newNames.push_back(new STRING(std::move(pair.name)));
-    newValues.push_back(new STRING(std::move(pair.value)));
-  }
+void HASH::Release(std::vector<STRING*>* outNames, std::vector<STRING*>* outValues) {
+  DYNARRAYLOCK lock(names);
+  names.Detach(outNames);
+  values.Detach(outValues);
+}
+
+void HASH::Adopt(std::vector<STRING*>& newNames, std::vector<STRING*>& newValues) {
   DYNARRAYLOCK lock(names);
   names.Adopt(newNames.data(), (int)newNames.size());
   values.Adopt(newValues.data(), (int)newValues.size());
+  newNames.clear();
+  newValues.clear();
   Sort();
 }

@@ -57,24 +57,35 @@ STRING EntryElement(const STRING& entry, int index) {
 
 namespace {
 
-// The configuration table while it is folded: the pairs grouped by their name folded to lower
-// case (the table's order), pairs of equal names in table order. Getting, removing and
+// The configuration table while it is folded: its own strings, grouped by the name folded to
+// lower case (the table's order), pairs of equal names in table order. Getting, removing and
 // looking up a name cost a map lookup here instead of a locked scan and a shift of the arrays.
+// The strings are handed back as they are, so references into kept values stay valid.
 class FOLDTABLE {
  public:
   explicit FOLDTABLE(HASH& table) {
-    for (HASHPAIR& pair : table.Pairs()) {
-      GROUP& group = groups[Folded(pair.name.Safe())];
-      group.pairs.push_back(std::move(pair));
-    }
+    std::vector<STRING*> names, values;
+    table.Release(&names, &values);
+    for (size_t i = 0; i < names.size(); i++)
+      groups[Folded(names[i]->Safe())].pairs.push_back(PAIR{names[i], values[i]});
   }
+  ~FOLDTABLE() {
+    for (auto& group : groups)
+      for (size_t i = group.second.first; i < group.second.pairs.size(); i++) {
+        delete group.second.pairs[i].name;
+        delete group.second.pairs[i].value;
+      }
+  }
+  FOLDTABLE(const FOLDTABLE&) = delete;
+  FOLDTABLE& operator=(const FOLDTABLE&) = delete;
+
   // The names for which `wanted` holds, in table order, as a snapshot.
   template <typename PREDICATE>
   std::vector<STRING> Names(PREDICATE wanted) const {
     std::vector<STRING> names;
     for (const auto& group : groups)
       for (size_t i = group.second.first; i < group.second.pairs.size(); i++)
-        if (wanted(group.second.pairs[i].name)) names.push_back(group.second.pairs[i].name);
+        if (wanted(*group.second.pairs[i].name)) names.push_back(*group.second.pairs[i].name);
     return names;
   }
   // The first pair's value; a missing name is added with a null value.
@@ -83,9 +94,9 @@ class FOLDTABLE {
     if (group.Empty()) {
       group.pairs.clear();
       group.first = 0;
-      group.pairs.push_back(HASHPAIR{STRING(name), STRING()});
+      group.pairs.push_back(PAIR{new STRING(name), new STRING()});
     }
-    return group.pairs[group.first].value;
+    return *group.pairs[group.first].value;
   }
   bool Contains(const char* name) const {
     auto it = groups.find(Folded(name));
@@ -93,7 +104,10 @@ class FOLDTABLE {
   }
   void Remove(const char* name) {
     auto it = groups.find(Folded(name));
-    if (it != groups.end() && !it->second.Empty()) it->second.first++;
+    if (it == groups.end() || it->second.Empty()) return;
+    PAIR& pair = it->second.pairs[it->second.first++];
+    delete pair.name;
+    delete pair.value;
   }
   // Whether some name begins with `prefix` (case-insensitive).
   bool HasPrefix(const char* prefix) const {
@@ -106,12 +120,14 @@ class FOLDTABLE {
   }
   // Hands the pairs back to the table; this copy is empty afterwards.
   void MoveInto(HASH& table) {
-    std::vector<HASHPAIR> pairs;
+    std::vector<STRING*> names, values;
     for (auto& group : groups)
-      for (size_t i = group.second.first; i < group.second.pairs.size(); i++)
-        pairs.push_back(std::move(group.second.pairs[i]));
+      for (size_t i = group.second.first; i < group.second.pairs.size(); i++) {
+        names.push_back(group.second.pairs[i].name);
+        values.push_back(group.second.pairs[i].value);
+      }
     groups.clear();
-    table.Assign(std::move(pairs));
+    table.Adopt(names, values);
   }
 
  private:
@@ -122,9 +138,13 @@ class FOLDTABLE {
       if (c >= 'A' && c <= 'Z') c = (char)(c + 32);
     return folded;
   }
-  // Pairs of one folded name; those before `first` have been removed.
+  struct PAIR {
+    STRING* name;
+    STRING* value;
+  };
+  // Pairs of one folded name; those before `first` have been removed (and freed).
   struct GROUP {
-    std::vector<HASHPAIR> pairs;
+    std::vector<PAIR> pairs;
     size_t first = 0;
     bool Empty() const { return first >= pairs.size(); }
   };
@@ -134,8 +154,8 @@ class FOLDTABLE {
 }  // namespace
 
 // The table's own Get, Remove and Contains would cost a lock each and shift the arrays on
-// every removal, which made a large setup.cfg fold in quadratic time; the same steps run on a
-// copy and the result goes back in one piece.
+// every removal, which made a large setup.cfg fold in quadratic time; the same steps run on
+// the table's strings taken out of it, which go back in one piece.
 void LocalizeConfig(HASH& table, const char* suffix) {
   int n = suffix ? (int)strlen(suffix) : 0;
   FOLDTABLE fold(table);

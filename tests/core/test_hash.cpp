@@ -137,7 +137,7 @@ TEST(HashLookup, MissingNamesAreInsertedNull) {
   EXPECT_EQ(&kept, &h.Get("M"));
 }
 
-TEST(HashPairs, CopiedOutAndAssignedInOrder) {
+TEST(HashPairs, CopiedOutReleasedAndAdoptedInOrder) {
   HASH h = Parsed("b=2\nA=1\n");
   h.Get("n");
   std::vector<HASHPAIR> pairs = h.Pairs();
@@ -146,15 +146,25 @@ TEST(HashPairs, CopiedOutAndAssignedInOrder) {
   EXPECT_TRUE(pairs[2].value.IsNull());
   pairs[0].value = "changed";
   EXPECT_EQ(Str(h.Get("a")), "1") << "the pairs are copies";
-  // Assigned out of order and with a repeated name: sorted, the repeated names in their order.
-  h.Assign({{STRING("z"), STRING("last")}, {STRING("K"), STRING("first k")}, {STRING("a"), STRING()},
-            {STRING("k"), STRING("second k")}});
-  EXPECT_EQ(Pairs(h), "a=<null>,K=first k,k=first k,z=last");
-  EXPECT_TRUE(h.Remove("k"));
-  EXPECT_EQ(Str(h.Get("K")), "second k");
-  EXPECT_FALSE(h.Contains("b"));
-  h.Assign({});
+
+  // Released strings are the table's own: a reference taken before still reaches them.
+  STRING& b = h.Get("b");
+  std::vector<STRING*> names, values;
+  h.Release(&names, &values);
   EXPECT_EQ(h.Count(), 0);
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_EQ(values[1], &b);
+  // Adopted out of order and with a repeated name: sorted, the repeated names in their order.
+  names.push_back(new STRING("B"));
+  values.push_back(new STRING("second b"));
+  std::swap(names[0], names[2]);
+  std::swap(values[0], values[2]);
+  h.Adopt(names, values);
+  EXPECT_TRUE(names.empty());
+  EXPECT_EQ(Pairs(h), "A=1,b=2,B=2,n=<null>");
+  EXPECT_EQ(&h.Get("b"), &b);
+  EXPECT_TRUE(h.Remove("b"));
+  EXPECT_EQ(Str(h.Get("B")), "second b");
 }
 
 TEST(HashLoad, ReplacesContentAndKeepsKey) {

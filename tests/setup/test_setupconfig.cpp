@@ -115,6 +115,19 @@ TEST(LocalizeConfig, SameResultAsFoldingNameByName) {
   }
 }
 
+// Values that stay, or take their language's text, are the same strings as before folding.
+TEST(LocalizeConfig, KeptValuesKeepTheirPlace) {
+  HASH h = Table("AppName=X\nAppName.ger=Y\nIniKey=k\nTeaser=a\nTeaser_0=b\nOther.eng=z\n");
+  STRING& app = h.Get("AppName");
+  STRING& ini = h.Get("IniKey");
+  STRING& teaser = h.Get("Teaser");
+  LocalizeConfig(h, ".ger");
+  EXPECT_EQ(&h.Get("AppName"), &app);
+  EXPECT_EQ(&h.Get("IniKey"), &ini);
+  EXPECT_EQ(&h.Get("Teaser"), &teaser);
+  EXPECT_EQ(Str(app) + Str(ini) + Str(teaser), "Ykab");
+}
+
 TEST(ConfigReading, DefaultsAreWrittenBackAndListsSplit) {
   HASH h = Table("Flag=1\nEmpty=\nNumber=12abc\nList=a;b|c||d;e;f\n");
   EXPECT_FALSE(h.Contains("InstallSkipLicense"));
