@@ -12,6 +12,7 @@
 #include "frame/oxlan.h"
 #include "os/osys.h"
 #include "resources/strings.h"
+#include "setup/configfold.h"
 
 HASH gSetupConfig;
 STRING gInstallDir;
@@ -158,9 +159,13 @@ class FOLDTABLE {
 // the table's strings taken out of it, which go back in one piece.
 void LocalizeConfig(HASH& table, const char* suffix) {
   int n = suffix ? (int)strlen(suffix) : 0;
+  auto length = [](const STRING& key) { return (size_t)(key.StrLen > 0 ? key.StrLen : 0); };
   FOLDTABLE fold(table);
-  for (const STRING& key : fold.Names([](const STRING& name) { return name.Pos(".") >= 0; })) {
-    if (n > 0 && key.StrLen >= n && key.Right(n) == suffix) {
+  auto dotted = [&](const STRING& name) {
+    return FoldLanguageKey(name.Safe(), length(name), suffix) != CONFIGFOLD_KEEP;
+  };
+  for (const STRING& key : fold.Names(dotted)) {
+    if (FoldLanguageKey(key.Safe(), length(key), suffix) == CONFIGFOLD_BASE) {
       STRING value = fold.Get(key.Buffer);
       STRING base = key.Left(key.StrLen - n);
       fold.Remove(key.Buffer);
@@ -171,19 +176,18 @@ void LocalizeConfig(HASH& table, const char* suffix) {
   }
   // Only a key with continuation names can change; this step adds no names, so the keys that
   // have none at its start are passed over.
-  auto continued = [&fold](const STRING& name) {
-    if (name.Pos("_") >= 0) return false;
+  auto continued = [&](const STRING& name) {
+    if (!TakesConfigPieces(name.Safe(), length(name))) return false;
     STRING prefix = name;
     prefix.Append("_");
     return fold.HasPrefix(prefix.Buffer);
   };
   for (const STRING& key : fold.Names(continued)) {
-    for (int piece = 0; piece <= 23; piece++) {
-      STRING name;
-      name.Format("%s_%d", key.Buffer, piece);
-      if (!fold.Contains(name.Buffer)) continue;
-      STRING value = fold.Get(name.Buffer);
-      fold.Remove(name.Buffer);
+    for (int piece = 0; piece < kConfigPieces; piece++) {
+      std::string name = ConfigPieceName(key.Safe(), piece);
+      if (!fold.Contains(name.c_str())) continue;
+      STRING value = fold.Get(name.c_str());
+      fold.Remove(name.c_str());
       fold.Get(key.Buffer).Append(value);
     }
   }
