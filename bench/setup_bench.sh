@@ -1,26 +1,41 @@
 #!/usr/bin/env bash
 # Setup benchmark, in one run under Wine (with Xvfb when there is no display):
 #  1. setup.exe of the demo product from its start to the first visible wizard page;
-#  2. the copy step on a payload of >= 100 MB in >= 5,000 files (bench/zip_payload.py, packed
-#     by Debian's zip) against "unzip -qq" of the same archive into an empty folder; ratio.
-# Times are taken from the pilot's report lines as they arrive (start: just before the pilot
-# starts setup.exe), so they are what a user would see. Each figure is the best of three.
+#  2. the same with a setup.cfg of 1,000, 10,000 and 100,000 keys, side by side;
+#  3. the copy step on a payload of >= 100 MB in >= 5,000 files (bench/zip_payload.py, packed
+#     by Debian's zip), unzipper.exe extracting the same archive, and the floor (setup_floor:
+#     only writing the same files, read into memory first) in the same run; ratios against the
+#     floor, and "unzip -qq" natively for comparison.
+# Times of setup.exe are taken from the pilot's report lines as they arrive (start: just before
+# the pilot starts setup.exe), so they are what a user would see. Each figure is the best of
+# three. One persistent Wine server serves all runs.
 #   bench/setup_bench.sh      (OXLAN_BUILD as for build.sh; builds what it needs)
+#   SETUP_BENCH_PARTS="first keys copy" chooses parts (default all);
+#   OXLAN_BENCH_ARCH=i686 measures the 32-bit build
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${OXLAN_BUILD:-$ROOT/build}
-X64=$BUILD/x86_64
+# OXLAN_BENCH_ARCH=i686 runs the Windows programs of the 32-bit build (the shipped one).
+ARCH=${OXLAN_BENCH_ARCH:-x86_64}
+WIN=$BUILD/$ARCH
 WORK=$BUILD/bench-setup
 WINE=/usr/lib/wine/wine64
+[ "$ARCH" = i686 ] && WINE=/usr/lib/wine/wine
 mkdir -p "$WORK"
-[ -f "$X64/build.ninja" ] || cmake -S "$ROOT" -B "$X64" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-x86_64-w64-mingw32.cmake" >/dev/null
-cmake --build "$X64" --target setup setupenglish setupgerman pilot demo_dist >/dev/null
+[ -f "$WIN/build.ninja" ] || cmake -S "$ROOT" -B "$WIN" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-$ARCH-w64-mingw32.cmake" >/dev/null
+cmake --build "$WIN" --target setup setupenglish setupgerman pilot demo_dist unzipper setup_floor >/dev/null
+PARTS=${SETUP_BENCH_PARTS:-first keys copy}
+part() { case " $PARTS " in *" $1 "*) return 0 ;; *) return 1 ;; esac; }
 
-export WINEPREFIX=$X64/wineprefix WINEDEBUG=-all HOME=$X64/winehome
+export WINEPREFIX=$WIN/wineprefix WINEDEBUG=-all HOME=$WIN/winehome
 "$ROOT/cmake/wineprefix.sh" "$WINEPREFIX" "$HOME"
 XVFB_PID=
-cleanup() { if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi; }
+SERVER=
+cleanup() {
+  if [ -n "$SERVER" ]; then wineserver -k >/dev/null 2>&1 || true; fi
+  if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
+}
 trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ]; then
   n=90
@@ -31,13 +46,17 @@ if [ -z "${DISPLAY:-}" ]; then
   for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
 fi
 winpath() { echo "Z:${1//\//\\}"; }
+# A server already running (a test run's) is used as it is and left running.
+if wineserver -p </dev/null >/dev/null 2>&1; then SERVER=1; fi
+$WINE cmd.exe /c exit 0 </dev/null >/dev/null 2>&1 || true
+best() { python3 -c "import sys; print(min(map(float, sys.argv[1:])))" "$@"; }
 
 # A distribution folder: the demo's files with setup.cfg and payload given.
 layout() {  # folder payload-archive extra-config-lines
   rm -rf "$1"
   mkdir -p "$1"
-  cp "$X64/demo/dist/"* "$1/"
-  cp "$X64/bin/setup.exe" "$X64/bin/setupenglish.dll" "$X64/bin/setupgerman.dll" "$1/"
+  cp "$WIN/demo/dist/"* "$1/"
+  cp "$WIN/bin/setup.exe" "$WIN/bin/setupenglish.dll" "$WIN/bin/setupgerman.dll" "$1/"
   [ -n "$2" ] && cp "$2" "$1/setup.fil" && rm -f "$1/custom.fil"
   local line
   for line in "${@:3}"; do  # the first line of a key counts: replace it
@@ -51,7 +70,7 @@ layout() {  # folder payload-archive extra-config-lines
 # report line with the time it arrived in front (date only: a slower stamp would lag behind).
 stamped() {
   echo "start $(date +%s.%N)"
-  $WINE "$X64/bin/pilot.exe" -timeout 600 -run "$(winpath "$1/setup.exe") -LANG ENGL" "$2" 2>/dev/null </dev/null |
+  $WINE "$WIN/bin/pilot.exe" -timeout 600 -run "$(winpath "$1/setup.exe") -LANG ENGL" "$2" 2>/dev/null </dev/null |
     while IFS= read -r line; do echo "$(date +%s.%N) $line"; done
 }
 # Seconds from the start to the first line containing $1 (reading on to the end, so the pilot's
@@ -60,20 +79,52 @@ at() {
   awk -v p="$1" '$1 == "start" { start = $2 } index($0, p) && !found { printf "%.3f\n", $1 - start; found = 1 }'
 }
 
-echo "== start to the first page"
-first=$WORK/first
-layout "$first" "" "IniKey=BenchFirst" "InstallPath=BenchFirst"
-best_first=""
-for _ in 1 2 3; do
-  t=$( (stamped "$first" 'wait "Notely Setup" 60; expect 666 "Welcome*" 60; click 2; answer no * 30; exit 0 30' || true) |
-      at 'text 666 "Welcome')
-  [ -n "$t" ] || { echo "the first page did not come" >&2; exit 1; }
-  best_first=$(python3 -c "import sys; a=sys.argv[1:]; print(min(map(float, a)))" $best_first $t)
-done
-echo "   setup.exe start to the visible welcome page: $best_first s"
-$WINE reg delete 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\BenchFirst' /f >/dev/null 2>&1 || true
+first_page() {  # folder: best of three, seconds from the start to the visible welcome page
+  local best_t="" t
+  for _ in 1 2 3; do
+    t=$( (stamped "$1" 'wait "Notely Setup" 600; expect 666 "Welcome*" 600; click 2; answer no * 60; exit 0 60' || true) |
+        at 'text 666 "Welcome')
+    [ -n "$t" ] || { echo "the first page did not come ($1)" >&2; exit 1; }
+    best_t=$(best $best_t $t)
+  done
+  echo "$best_t"
+}
 
-echo "== copy step against unzip -qq"
+if part first; then
+  echo "== start to the first page"
+  first=$WORK/first
+  layout "$first" "" "IniKey=BenchFirst" "InstallPath=BenchFirst"
+  echo "   setup.exe start to the visible welcome page: $(first_page "$first") s"
+  $WINE reg delete 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\BenchFirst' /f >/dev/null 2>&1 || true
+fi
+
+if part keys; then
+  echo "== start to the first page with a large setup.cfg"
+  line="  "
+  for n in 1000 10000 100000; do
+    keys=$WORK/keys$n
+    layout "$keys" "" "IniKey=BenchKeys" "InstallPath=BenchKeys"
+    # A product's own keys as a maker writes them: plain ones, every tenth with a German and an
+    # English variant, every twentieth continued over two more keys.
+    python3 - "$n" >> "$keys/setup.cfg" <<'PY'
+import sys
+n, i = int(sys.argv[1]), 0
+while i < n:
+    k = "Option%06d" % i
+    print("%s=value of %s" % (k, k)); i += 1
+    if i % 10 == 0:
+        print("%s.ger=Wert von %s\n%s.eng=value of %s" % (k, k, k, k)); i += 2
+    if i % 20 == 0:
+        print("%s_0=, more\n%s_1=, and more" % (k, k)); i += 2
+PY
+    line+="$n keys: $(first_page "$keys") s   "
+  done
+  echo "$line"
+  $WINE reg delete 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\BenchKeys' /f >/dev/null 2>&1 || true
+fi
+
+part copy || exit 0
+echo "== copy step, unzipper.exe and the floor (only writing the files)"
 if [ ! -f "$WORK/payload.zip" ]; then
   python3 "$ROOT/bench/zip_payload.py" "$WORK/payload.list" 105 5000 >/dev/null
   (cd / && zip -q "$WORK/payload.zip" -@ < "$WORK/payload.list")
@@ -85,23 +136,41 @@ layout "$copy" "$WORK/payload.zip" "IniKey=BenchCopy" "InstallPath=*$(winpath "$
   InstallSkipCopyComplete=1 InstallProgramGroup=3 InstallSkipStartMenu=1 InstallSkipAdvertise=1 \
   NoFinalPopup=1 CopyToDest= DeleteAfterExtract= FileTypes=
 best_copy=""
+best_unzipper=""
+best_floor=""
 best_unzip=""
 TIMEFORMAT=%R
 for _ in 1 2 3; do
-  rm -rf "$WORK/installed" "$WORK/unzipped"
+  rm -rf "$WORK/installed" "$WORK/unzipped" "$WORK/unzipper" "$WORK/floor"
   $WINE reg delete 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\BenchCopy' /f >/dev/null 2>&1 || true
   report=$(stamped "$copy" 'wait "Notely Setup" 60; expect 666 "Copying*" 60; expect 666 "Setup complete*" 900; click 2; exit 0 60' || true)
   from=$(echo "$report" | at 'text 666 "Copying')
   to=$(echo "$report" | at 'text 666 "Setup complete')
   [ -n "$from" ] && [ -n "$to" ] || { echo "the copy step did not finish: $report" >&2; exit 1; }
   files=$(find "$WORK/installed" -type f 2>/dev/null | wc -l || true)
-  t=$(python3 -c "import sys; print('%.3f' % (float(sys.argv[1]) - float(sys.argv[2])))" "$to" "$from")
-  best_copy=$(python3 -c "import sys; print(min(map(float, sys.argv[1:])))" $best_copy $t)
+  best_copy=$(best $best_copy "$(python3 -c "import sys; print(float(sys.argv[1]) - float(sys.argv[2]))" "$to" "$from")")
+  # The reader's own tool, the whole process (its start under a running server is ~0.05 s).
+  u=$( { time $WINE "$WIN/bin/unzipper.exe" -qq "$(winpath "$WORK/payload.zip")" '*' -d "$(winpath "$WORK/unzipper")" \
+         </dev/null >/dev/null 2>&1; } 2>&1 )
+  best_unzipper=$(best $best_unzipper $u)
   mkdir -p "$WORK/unzipped"
   u=$( { time unzip -qq "$WORK/payload.zip" -d "$WORK/unzipped" >/dev/null 2>&1; } 2>&1 )
-  best_unzip=$(python3 -c "import sys; print(min(map(float, sys.argv[1:])))" $best_unzip $u)
+  best_unzip=$(best $best_unzip $u)
+  # The floor writes the files that unzip left, read into memory first, in the archive's order;
+  # only writing is timed.
+  unzip -Z1 "$WORK/payload.zip" > "$WORK/payload.order"
+  out=$($WINE "$WIN/bin/setup_floor.exe" "$(winpath "$WORK/unzipped")" "$(winpath "$WORK/floor")" \
+        "$(winpath "$WORK/payload.order")" </dev/null 2>&1 | tr -d '\r')
+  case "$out" in *"failed 0 "*) ;; *) echo "setup_floor failed: $out" >&2; exit 1 ;; esac
+  best_floor=$(best $best_floor "$(echo "$out" | sed 's/.*writing \([0-9.]*\) s.*/\1/')")
 done
-echo "   files installed by the copy step: $files"
-echo "   copy step (page shown to next page): $best_copy s; unzip -qq: $best_unzip s"
-python3 -c "import sys; c, u = map(float, sys.argv[1:]); print('== copy step / unzip -qq: %.2f' % (c / u))" "$best_copy" "$best_unzip"
-rm -rf "$WORK/installed" "$WORK/unzipped"
+echo "   files installed by the copy step: $files; written by the floor: $(echo "$out" | sed 's/floor files \([0-9]*\).*/\1/')"
+echo "   copy step (page shown to next page): $best_copy s; unzipper.exe: $best_unzipper s; floor: $best_floor s; unzip -qq natively: $best_unzip s"
+python3 - "$best_copy" "$best_unzipper" "$best_floor" "$best_unzip" <<'PY'
+import sys
+c, z, f, u = map(float, sys.argv[1:])
+print("== copy step / floor: %.2f (goal <= 1.3)" % (c / f))
+print("== unzipper.exe / floor: %.2f (goal <= 1.15)" % (z / f))
+print("== copy step / unzip -qq natively: %.2f (not comparable: no Wine)" % (c / u))
+PY
+rm -rf "$WORK/installed" "$WORK/unzipped" "$WORK/unzipper" "$WORK/floor"

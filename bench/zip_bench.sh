@@ -2,26 +2,37 @@
 # Archive benchmark, in one run:
 #  1. decoding throughput of the native reader (zip_decode_bench) against Debian's "unzip -p"
 #     on the same payload (>= 100 MB in >= 5,000 files, deflated by Debian's zip); goal >= 2.0;
+#     and the reader's deflate decoding with CRC against zlib's raw inflate + crc32 and
+#     libdeflate's decompression + CRC over the same members in memory (zip_peer_bench; goal
+#     reader / libdeflate <= 1.10); libdeflate-dev is installed here when missing;
 #  2. UNZIPPER extracting the first 1,000 and 10,000 entries of an archive (>= 10,000 files,
 #     50 to a folder) one entry per call under Wine, as the copy step does; goal: the ratio of
 #     the times at most 11.
 # Decoding figures are the best of three runs, extraction figures the best and the median of
 # five. On a shared machine wall-clock times swing widely, so the decoding ratio is taken from
 # processor time (user + system) and the wall times are shown.
-#   bench/zip_bench.sh        (OXLAN_BUILD as for build.sh; builds what it needs)
+#   bench/zip_bench.sh        (OXLAN_BUILD as for build.sh; builds what it needs;
+#                              OXLAN_BENCH_ARCH=i686 runs the Wine part on the 32-bit build)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${OXLAN_BUILD:-$ROOT/build}
 NATIVE=$BUILD/native
-X64=$BUILD/x86_64
+# OXLAN_BENCH_ARCH=i686 runs the Windows programs of the 32-bit build (the shipped one).
+ARCH=${OXLAN_BENCH_ARCH:-x86_64}
+WIN=$BUILD/$ARCH
 WORK=$BUILD/bench-zip
 mkdir -p "$WORK"
 
+# The peers of the decoding comparison, for this benchmark only.
+if ! dpkg-query -W -f='${Status}' libdeflate-dev 2>/dev/null | grep -q "install ok installed"; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends libdeflate-dev >/dev/null
+  rm -f "$NATIVE/build.ninja"  # configure again, so that the library is found
+fi
 [ -f "$NATIVE/build.ninja" ] || cmake -S "$ROOT" -B "$NATIVE" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$NATIVE" --target zip_decode_bench >/dev/null
-[ -f "$X64/build.ninja" ] || cmake -S "$ROOT" -B "$X64" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-x86_64-w64-mingw32.cmake" >/dev/null
-cmake --build "$X64" --target zip_unzipper_bench >/dev/null
+cmake --build "$NATIVE" --target zip_decode_bench zip_peer_bench >/dev/null
+[ -f "$WIN/build.ninja" ] || cmake -S "$ROOT" -B "$WIN" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-$ARCH-w64-mingw32.cmake" >/dev/null
+cmake --build "$WIN" --target zip_unzipper_bench >/dev/null
 
 make_archive() {  # name megabytes files [stage folder, files per folder]
   if [ ! -f "$WORK/$1.zip" ]; then
@@ -55,13 +66,19 @@ print("== decoding %.1f MB: reader %.0f MB/s (cpu %.2f s, wall %.2f s), unzip -p
 print("== decoding ratio reader/unzip: %.2f (goal >= 2.0; wall-clock ratio %.2f)" % (pc / oc, pw / ow))
 PY
 
-export WINEPREFIX=$X64/wineprefix WINEDEBUG=-all HOME=$X64/winehome
+peers=$("$NATIVE/bin/zip_peer_bench" "$WORK/payload.zip" 5)
+echo "== $(echo "$peers" | head -1)"
+echo "== decoding with CRC, $(echo "$peers" | tail -1) (goal <= 1.10)"
+
+WINE=/usr/lib/wine/wine64
+[ "$ARCH" = i686 ] && WINE=/usr/lib/wine/wine
+export WINEPREFIX=$WIN/wineprefix WINEDEBUG=-all HOME=$WIN/winehome
 "$ROOT/cmake/wineprefix.sh" "$WINEPREFIX" "$HOME"
 # One persistent Wine server, its background processes started before the first timed run:
 # otherwise they start beside the first runs and the short ones pay for them.
 # A server already running (a test run's) is used as it is and left running.
 if wineserver -p </dev/null >/dev/null 2>&1; then trap 'wineserver -k >/dev/null 2>&1 || true' EXIT; fi
-/usr/lib/wine/wine64 cmd.exe /c exit 0 </dev/null >/dev/null 2>&1 || true
+$WINE cmd.exe /c exit 0 </dev/null >/dev/null 2>&1 || true
 DEST_ROOT=/dev/shm
 [ -d "$DEST_ROOT" ] && [ -w "$DEST_ROOT" ] || DEST_ROOT=$WORK
 DEST=$DEST_ROOT/oxlan-zip-bench-$$
@@ -72,7 +89,7 @@ firsts=""
 for _ in 1 2 3 4 5; do
   for n in 1000 10000; do
     rm -rf "$DEST"
-    out=$(ZIP_BENCH_STEPS=1 /usr/lib/wine/wine64 "$X64/bin/zip_unzipper_bench.exe" "$(winpath "$WORK/many.zip")" \
+    out=$(ZIP_BENCH_STEPS=1 $WINE "$WIN/bin/zip_unzipper_bench.exe" "$(winpath "$WORK/many.zip")" \
             "$n" "$(winpath "$DEST")" 2>/dev/null | tr -d '\r')
     line=$(echo "$out" | grep '^entries')
     case "$line" in *"failed 0"*) ;; *) echo "zip_unzipper_bench failed: $out" >&2; exit 1 ;; esac

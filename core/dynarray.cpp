@@ -13,7 +13,7 @@ DYNARRAY::DYNARRAY(int initialCapacity, int growBy, const char* typeName)
   if (initialCapacity < 0) initialCapacity = 0;
   MaxItems = initialCapacity;
   GrowBy = growBy == -1 ? initialCapacity : growBy;
-  pLock = new MUTEXSEM(false, nullptr);
+  pLock = new ARRAYLOCK();
   ASSERT(pLock);
   ppItems = static_cast<STRING**>(calloc(MaxItems > 0 ? MaxItems : 1, sizeof(STRING*)));
   ASSERT(this->ppItems);
@@ -23,7 +23,7 @@ DYNARRAY::DYNARRAY(int initialCapacity, int growBy, const char* typeName)
 DYNARRAY::DYNARRAY(const DYNARRAY& other)
     : pLock(nullptr), ppItems(nullptr), ItemCount(0), MaxItems(0), GrowBy(other.GrowBy) {
   memcpy(TypeName, other.TypeName, sizeof TypeName);
-  pLock = new MUTEXSEM(false, nullptr);
+  pLock = new ARRAYLOCK();
   ASSERT(pLock);
   CopyItems(other);
 }
@@ -164,7 +164,7 @@ void DYNARRAY::Swap(int pos1, int pos2) {
 }
 
 void DYNARRAY::Lock() {
-  if (pLock) pLock->Obtain(-1);
+  if (pLock) pLock->Obtain();
 }
 
 void DYNARRAY::Unlock() {

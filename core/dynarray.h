@@ -4,7 +4,7 @@
 
 #include "core/strings.h"
 
-class MUTEXSEM;
+class ARRAYLOCK;
 
 class DYNARRAY {
  public:
@@ -30,7 +30,7 @@ class DYNARRAY {
   char TypeName[32];
 
  protected:
-  MUTEXSEM* pLock;
+  ARRAYLOCK* pLock;
   STRING** ppItems;
   int ItemCount;
   int MaxItems;

@@ -110,6 +110,13 @@ void HASHCOLUMN::Adopt(STRING** items, int count) {
   ItemCount = count;
 }
 
+void HASHCOLUMN::Detach(std::vector<STRING*>* items) {
+  DYNARRAYLOCK lock(*this);
+  items->insert(items->end(), ppItems, ppItems + ItemCount);
+  for (int i = 0; i < ItemCount; i++) ppItems[i] = nullptr;
+  ItemCount = 0;
+}
+
 void HASHCOLUMN::Reorder(const int* order) {
   DYNARRAYLOCK lock(*this);
   std::vector<STRING*> old(ppItems, ppItems + ItemCount);
@@ -200,3 +207,28 @@ bool HASH::Remove(const char* name) {
 }
 
 STRINGARRAY HASH::Names() { return names; }
+
+std::vector<HASHPAIR> HASH::Pairs() {
+  DYNARRAYLOCK lock(names);
+  std::vector<HASHPAIR> pairs((size_t)names.Count());
+  for (int i = 0; i < names.Count(); i++) {
+    pairs[(size_t)i].name = *names.Held(i);
+    pairs[(size_t)i].value = *values.Held(i);
+  }
+  return pairs;
+}
+
+void HASH::Release(std::vector<STRING*>* outNames, std::vector<STRING*>* outValues) {
+  DYNARRAYLOCK lock(names);
+  names.Detach(outNames);
+  values.Detach(outValues);
+}
+
+void HASH::Adopt(std::vector<STRING*>& newNames, std::vector<STRING*>& newValues) {
+  DYNARRAYLOCK lock(names);
+  names.Adopt(newNames.data(), (int)newNames.size());
+  values.Adopt(newValues.data(), (int)newValues.size());
+  newNames.clear();
+  newValues.clear();
+  Sort();
+}

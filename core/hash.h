@@ -27,6 +27,14 @@ class HASHCOLUMN : public STRINGARRAY {
   void Adopt(STRING** items, int count);
   // Puts the items into the order `order` (a permutation of the indexes), in one locked step.
   void Reorder(const int* order);
+  // Appends the items to `items` (handing over ownership) and leaves the column empty.
+  void Detach(std::vector<STRING*>* items);
+};
+
+// One name/value pair of a HASH, copied out of the table or into it.
+struct HASHPAIR {
+  STRING name;
+  STRING value;
 };
 
 class HASH {
@@ -52,6 +60,15 @@ class HASH {
   // Removes the first pair named `name`; false when there is none.
   bool Remove(const char* name);
   STRINGARRAY Names();
+  // Copies of all pairs in table order, taken under one lock: walking a large table through
+  // Get would pay a lock per name.
+  std::vector<HASHPAIR> Pairs();
+  // Hands the strings of all pairs over to the caller, in table order, and leaves the table
+  // empty; the strings keep their addresses, so references into them stay valid.
+  void Release(std::vector<STRING*>* names, std::vector<STRING*>* values);
+  // Takes over heap strings as the whole content (names[i] with values[i]; the vectors are
+  // emptied) and restores the order (equal names keep theirs).
+  void Adopt(std::vector<STRING*>& names, std::vector<STRING*>& values);
   int Count() const { return names.Count(); }
   // Restores the order by name; pairs with equal names keep their order.
   void Sort();

@@ -66,6 +66,27 @@ void MUTEXSEM::Release() {
   ASSERT_INFO(ok, "handle= %08x", (unsigned)(UINT_PTR)hmux);
 }
 
+// The records name the lock as the mutex it stands for; its address takes the handle's place.
+ARRAYLOCK::ARRAYLOCK() {
+  InitializeCriticalSection(&section);
+  LogitAt(11, "MUTEXSEM::MUTEXSEM created %08x, name= %s\n", (unsigned)(UINT_PTR)this, "<NULL>");
+}
+
+ARRAYLOCK::~ARRAYLOCK() {
+  LogitAt(11, "MUTEXSEM::MUTEXSEM delete %08x\n", (unsigned)(UINT_PTR)this);
+  DeleteCriticalSection(&section);
+}
+
+void ARRAYLOCK::Obtain() {
+  EnterCriticalSection(&section);
+  LogitAt(11, "MUTEXSEM::Obtain %08x rc= %d\n", (unsigned)(UINT_PTR)this, (int)WAIT_OBJECT_0);
+}
+
+void ARRAYLOCK::Release() {
+  LeaveCriticalSection(&section);
+  LogitAt(11, "MUTEXSEM::Release %08x rc= %d\n", (unsigned)(UINT_PTR)this, 1);
+}
+
 CRITSECT::CRITSECT() {
   pCritSect = static_cast<CRITICAL_SECTION*>(malloc(sizeof(CRITICAL_SECTION)));
   ASSERT(this->pCritSect);

@@ -35,6 +35,24 @@ class MUTEXSEM {
   DWORD threadId;
 };
 
+// ARRAYLOCK: the lock of one DYNARRAY. It means what the array's unnamed mutex means (recursive
+// for the owning thread, never seen by another process) and writes that mutex's level-11
+// records, but an uncontended acquisition stays in the process: under Wine every wait on a
+// kernel mutex is a round trip to the Wine server, and arrays are locked once per operation.
+class ARRAYLOCK {
+ public:
+  ARRAYLOCK();
+  ~ARRAYLOCK();
+  ARRAYLOCK(const ARRAYLOCK&) = delete;
+  ARRAYLOCK& operator=(const ARRAYLOCK&) = delete;
+  // Waits without time-out; recursive for the owning thread.
+  void Obtain();
+  void Release();
+
+ private:
+  CRITICAL_SECTION section;
+};
+
 class CRITSECT {
  public:
   CRITSECT();

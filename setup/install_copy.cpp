@@ -77,6 +77,9 @@ COPYEND ExtractPayload(const COPYWORKER& w, const PAYLOADARCHIVE& payload, const
   if (total <= 0) Assert(0, "total>0", "install", 359, nullptr, 0);
   char name[MAX_PATH + 4];
   int64_t done = unzipper.First(name);
+  // Each position is sent once: a message to the page's thread per entry cost more than
+  // writing a small file, and a repeated position changes nothing on the screen.
+  int shown = -1;
   while (name[0]) {
     int proceeded = 0;
     while (!unzipper.Extract(name, gInstallDir.Safe(), &proceeded)) {
@@ -86,7 +89,10 @@ COPYEND ExtractPayload(const COPYWORKER& w, const PAYLOADARCHIVE& payload, const
       if (!AskRetry(name)) return COPY_GAVEUP;
     }
     // An archive of empty files has no total: the bar then stays where it is.
-    if (payload.progress && total > 0) w.progress->SetPos((int)(done * 100 / total));
+    if (payload.progress && total > 0 && (int)(done * 100 / total) != shown) {
+      shown = (int)(done * 100 / total);
+      w.progress->SetPos(shown);
+    }
     if (EndsWithDummy(name)) {
       FILENAME(gInstallDir, STRING(name)).Remove();
     } else {

@@ -155,4 +155,41 @@ TEST(DynArray, LockIsRecursiveAndExcludesOthers) {
   EXPECT_EQ(Join(a), "held,other");
 }
 
+// The array's lock writes the records of the mutex it stands for, at level 11 only.
+TEST(DynArray, LockWritesTheMutexRecordsAtLevel11) {
+  auto capture = [](unsigned level) {
+    const char* name = "arrays_lock.log";
+    remove(name);
+    unsigned saved = LogitLevel;
+    EXPECT_TRUE(LogitOption("/LOGIT:arrays_lock.log"));
+    LogitLevel = level;
+    {
+      STRINGARRAY a(4);
+      a.Lock();
+      a.Unlock();
+    }
+    LogitOption("/LOGITCLOSE");
+    LogitLevel = saved;
+    std::string text;
+    if (FILE* f = fopen(name, "rb")) {
+      char buf[4096];
+      size_t n;
+      while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+      fclose(f);
+    }
+    return text;
+  };
+  std::string text = capture(11);
+  for (const char* record : {"MUTEXSEM::MUTEXSEM created ", "MUTEXSEM::Obtain ", "MUTEXSEM::Release ",
+                             "MUTEXSEM::MUTEXSEM delete "})
+    EXPECT_NE(text.find(record), std::string::npos) << record << " in\n" << text;
+  // The same lock in every record of one array.
+  size_t obtain = text.find("MUTEXSEM::Obtain ");
+  size_t release = text.find("MUTEXSEM::Release ");
+  ASSERT_NE(obtain, std::string::npos);
+  ASSERT_NE(release, std::string::npos);
+  EXPECT_EQ(text.substr(obtain + 17, 8), text.substr(release + 18, 8));
+  EXPECT_EQ(capture(10).find("MUTEXSEM::"), std::string::npos);
+}
+
 }  // namespace

@@ -4,10 +4,12 @@
 #   custom.zip   prot.txt with other contents
 #   corrupt.zip  good.txt, then bad.txt stored with one byte changed (its CRC no longer matches)
 #   empty.zip    one empty file
+#   many.zip     big.txt (10,000 bytes), then 300 files of one byte (progress steps repeat)
 set -e
 out=$1
 work=$out/payload-sources
-rm -rf "$work" && mkdir -p "$work/main/bin" "$work/main/data" "$work/custom" "$work/corrupt" "$work/empty"
+rm -rf "$work" && mkdir -p "$work/main/bin" "$work/main/data" "$work/custom" "$work/corrupt" "$work/empty" \
+  "$work/many/small"
 cd "$work/main"
 printf 'readme of the product\n' > readme.txt
 printf 'protected file from setup.fil\n' > prot.txt
@@ -32,3 +34,8 @@ PY
 cd "$work/empty"
 : > empty.txt
 rm -f "$out/empty.zip" && zip -q -D "$out/empty.zip" empty.txt
+cd "$work/many"
+head -c 10000 /dev/zero | tr '\0' 'b' > big.txt
+i=0
+while [ $i -lt 300 ]; do printf 's' > small/$i.txt; i=$((i + 1)); done
+rm -f "$out/many.zip" && (echo big.txt; ls small/*.txt) | zip -q -D "$out/many.zip" -@

@@ -684,6 +684,43 @@ TEST_F(CopyStepTest, KilledCopyIsUndoneAtTheNextStart) {
   EXPECT_FALSE(RunFolderExists());
 }
 
+// The positions the copy step gives its progress bar, caught by subclassing the bar when
+// the copy starts (reason 7).
+std::vector<int> gPositions;
+WNDPROC gBarProc = nullptr;
+LRESULT CALLBACK BarSpy(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_USER + 2) {  // PBM_SETPOS
+    std::lock_guard<std::mutex> hold(gTraceLock);
+    gPositions.push_back((int)wParam);
+  }
+  return CallWindowProcA(gBarProc, window, message, wParam, lParam);
+}
+int WINAPI SpyingHook(int reason, int value, INT_PTR p3, INT_PTR p4, INT_PTR p5, INT_PTR p6) {
+  if (reason == HOOKCOPYSTART) {
+    HWND bar = reinterpret_cast<HWND>(p4);
+    gBarProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(BarSpy)));
+  }
+  return TraceHook(reason, value, p3, p4, p5, p6);
+}
+
+// A big entry and then 300 of one byte: the bar moves with the bytes, and each position is
+// given once (a message per entry would cost more than the small files' writing), then 100.
+TEST_F(CopyStepTest, ProgressFollowsTheBytesOncePerPosition) {
+  Payload("many.zip", "setup.fil");
+  gPositions.clear();
+  fpNewSetupHook = SpyingHook;
+  std::string report;
+  EXPECT_EQ(RunWizard("wait \"Copy test\" 20; expect 201 \"All files have been copied*\" 60; click 149",
+                      &report),
+            1);
+  ASSERT_NE(gBarProc, nullptr);
+  std::lock_guard<std::mutex> hold(gTraceLock);
+  // 10,000 of 10,300 bytes after the first entry is 97; the small ones bring 98, 99 and 100.
+  EXPECT_EQ(gPositions, (std::vector<int>{97, 98, 99, 100, 100}));
+  EXPECT_EQ(Attributes(install + "\\small\\299.txt") & FILE_ATTRIBUTE_DIRECTORY, 0u);
+}
+
 INT_PTR CALLBACK PlainDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
 // Both language libraries carry the two page templates with the controls the steps use, and

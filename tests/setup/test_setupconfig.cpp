@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include <windows.h>
 
 #include "core/hash.h"
+#include "core/stringarray.h"
 #include "frame/oxlanapp.h"
 #include "os/registry.h"
 #include "setup/setupconfig.h"
@@ -47,6 +49,83 @@ TEST(LocalizeConfig, SuffixAndContinuationFolding) {
       }
     }
   }
+}
+
+// Folding as a sequence of the table's own lookups and removals, one name at a time: the
+// order of operations that LocalizeConfig must give the same result as.
+void FoldStepByStep(HASH& table, const char* suffix) {
+  int n = (int)strlen(suffix);
+  STRINGARRAY names = table.Names();
+  for (int i = 0; i < names.Count(); i++) {
+    STRING key = *names.GetItem(i);
+    if (key.Pos(".") < 0) continue;
+    if (key.StrLen >= n && key.Right(n) == suffix) {
+      STRING value = table.Get(key.Buffer);
+      table.Remove(key.Buffer);
+      table.Get(key.Left(key.StrLen - n).Buffer) = value;
+    } else {
+      table.Remove(key.Buffer);
+    }
+  }
+  STRINGARRAY folded = table.Names();
+  for (int i = 0; i < folded.Count(); i++) {
+    STRING key = *folded.GetItem(i);
+    if (key.Pos("_") >= 0) continue;
+    for (int piece = 0; piece <= 23; piece++) {
+      STRING name;
+      name.Format("%s_%d", key.Buffer, piece);
+      if (!table.Contains(name.Buffer)) continue;
+      STRING value = table.Get(name.Buffer);
+      table.Remove(name.Buffer);
+      table.Get(key.Buffer).Append(value);
+    }
+  }
+}
+
+std::string Dump(HASH& table) {
+  std::string text;
+  for (const HASHPAIR& pair : table.Pairs()) text += Str(pair.name) + "=" + Str(pair.value) + "\n";
+  return text;
+}
+
+// Files mixing case variants, repeated names, other languages' keys, suffixes on continued
+// keys and continuations out of range, so that names collide in every way folding meets.
+TEST(LocalizeConfig, SameResultAsFoldingNameByName) {
+  const char* bases[] = {"Msg", "MSG", "msg_1", "Msg_0", "Msg_23", "Msg_24", "Msg_05", "A", "a_2",
+                         "A.b", "Msg.ger", "Help_Text", "x"};
+  const char* tails[] = {"", "", "", ".ger", ".GER", ".eng", ".ger.ger", "_1", "_0.ger", ".b"};
+  unsigned seed = 12345;
+  auto next = [&seed](unsigned range) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % range;
+  };
+  for (int file = 0; file < 300; file++) {
+    std::string text;
+    int lines = 1 + (int)next(25);
+    for (int line = 0; line < lines; line++) {
+      text += bases[next(sizeof bases / sizeof *bases)];
+      text += tails[next(sizeof tails / sizeof *tails)];
+      text += "=v" + std::to_string(line) + "\n";
+    }
+    HASH expected = Table(text.c_str());
+    FoldStepByStep(expected, ".ger");
+    HASH folded = Table(text.c_str());
+    LocalizeConfig(folded, ".ger");
+    ASSERT_EQ(Dump(folded), Dump(expected)) << text;
+  }
+}
+
+// Values that stay, or take their language's text, are the same strings as before folding.
+TEST(LocalizeConfig, KeptValuesKeepTheirPlace) {
+  HASH h = Table("AppName=X\nAppName.ger=Y\nIniKey=k\nTeaser=a\nTeaser_0=b\nOther.eng=z\n");
+  STRING& app = h.Get("AppName");
+  STRING& ini = h.Get("IniKey");
+  STRING& teaser = h.Get("Teaser");
+  LocalizeConfig(h, ".ger");
+  EXPECT_EQ(&h.Get("AppName"), &app);
+  EXPECT_EQ(&h.Get("IniKey"), &ini);
+  EXPECT_EQ(&h.Get("Teaser"), &teaser);
+  EXPECT_EQ(Str(app) + Str(ini) + Str(teaser), "Ykab");
 }
 
 TEST(ConfigReading, DefaultsAreWrittenBackAndListsSplit) {
