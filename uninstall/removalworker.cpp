@@ -120,21 +120,14 @@ void RemoveInstalledFiles(const RECORDLISTS& lists) {
   });
 }
 
-// Shortcut names are names inside their folder, as files are inside the install folder.
+// Shortcut names are names inside their folder, as files are inside the install folder, and
+// joined as the group step wrote them.
 void RemoveShortcuts(const STRING& folder, const STRING& names, bool withUrl) {
   ForEachEntry(names, [&](const STRING& entry) {
     if (!REMOVAL::IsInsideEntry(entry)) return;
-    RemoveFile(FILENAME(folder, entry || ".LNK"));
-    if (withUrl) RemoveFile(FILENAME(folder, entry || ".URL"));
+    RemoveFile(FILENAME::Join(folder, entry || ".LNK"));
+    if (withUrl) RemoveFile(FILENAME::Join(folder, entry || ".URL"));
   });
-}
-
-void RemoveProgramGroup(const RECORDLISTS& lists) {
-  FILENAME group;
-  group = lists.Startmenu;
-  if (lists.Startmenu.IsEmpty() || !group.IsDirectory()) return;
-  RemoveShortcuts(group, lists.StartmenuFiles, true);
-  group.RmDir();
 }
 
 void RemoveDesktopShortcuts(const RECORDLISTS& lists) {
@@ -241,7 +234,7 @@ unsigned __stdcall REMOVAL::Thread(void* argument) {
 
   StopService();
   RemoveInstalledFiles(lists);
-  RemoveProgramGroup(lists);
+  REMOVAL::RemoveProgramGroup(lists.Startmenu, lists.StartmenuFiles);
   RemoveDesktopShortcuts(lists);
   if (everything) RemoveEverything();
   RemoveFileTypes(lists);
@@ -314,6 +307,26 @@ bool REMOVAL::IsProtectedEntry(const STRING& entry, const STRING& protectList) {
     if (guarded.HasText() && guarded == name) return true;
   }
   return false;
+}
+
+void REMOVAL::RemoveProgramGroup(const STRING& startmenu, const STRING& names) {
+  FILENAME group;
+  group = startmenu;
+  if (startmenu.IsEmpty() || !group.IsDirectory()) return;
+  RemoveShortcuts(group, names, true);
+  // A shortcut named "Docs\Manual" made the sub-folder Docs: once its shortcuts are gone it
+  // goes too, innermost first, or the group never empties. One the user filled stays.
+  ForEachEntry(names, [&](const STRING& entry) {
+    if (!IsInsideEntry(entry)) return;
+    STRING folder(entry);
+    FILENAME::BackslashPath(folder);
+    for (int cut = folder.Length() - 1; cut > 0; cut--) {
+      if (folder.At(cut) != '\\') continue;
+      folder.Truncate(cut);
+      if (!FILENAME::Join(group, folder).RmDir()) break;
+    }
+  });
+  group.RmDir();
 }
 
 STRING REMOVAL::VendorFolder(const STRING& key) {
