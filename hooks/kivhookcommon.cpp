@@ -42,14 +42,6 @@ STRING SETUP::PageText(HWND page, int id) {
   return STRING(text);
 }
 
-bool SETUP::ReadRegistryText(REGISTRY& key, const char* value, STRING& out) {
-  STRING text;
-  if (!key.IsOpen() || !key.Read(value, text)) return false;
-  // A REG_SZ that is empty or carries zeros inside ends at its first zero.
-  out = STRING(text.Safe());
-  return true;
-}
-
 KIVHOOK::KIVHOOK(const KIVPRODUCT& product, STEPCALLBACK usagePage, STEPCALLBACK folderPage)
     : Product(product), UsageCallback(usagePage), FolderCallback(folderPage) {
   Reset();
@@ -299,8 +291,8 @@ void KIVHOOK::OlderRecords(bool remove) {
     {
       REGISTRY old(HKEY_LOCAL_MACHINE, UNINSTALL_ROOTKEY, rec.key, REGMODE_READ);
       if (!old.IsOpen()) continue;
-      SETUP::ReadRegistryText(old, "UninstallPath", path);
-      SETUP::ReadRegistryText(old, "UninstallStartmenu", startmenu);
+      old.ReadText("UninstallPath", path);
+      old.ReadText("UninstallStartmenu", startmenu);
     }
     if (path.IsEmpty() || !SameFolder(path, gInstallDir)) continue;
     Logit("SETUP::KivHook %s older record %s in the same folder\n", Product.key, rec.key);
@@ -329,7 +321,7 @@ void KIVHOOK::RemoveDataFolder(HWND owner, INT_PTR removeAll) {
   if (!removeAll) return;
   STRING value;
   REGISTRY key(HKEY_CURRENT_USER, kOxLanKey, Product.key, REGMODE_READ);
-  SETUP::ReadRegistryText(key, "%KIVFILES%", value);
+  key.ReadText("%KIVFILES%", value);
   if (value.IsEmpty()) return;
   FILENAME folder(value);
   STRING last = folder.GetName();

@@ -172,7 +172,7 @@ void RenameMovedGroup() {
   if (iniKey.IsEmpty()) return;
   STRING old;
   REGISTRY record(HKEY_LOCAL_MACHINE, UNINSTALL_ROOTKEY, iniKey.Safe(), REGMODE_READ);
-  if (!record.IsOpen() || !record.Read("UninstallStartmenu", old) || old.IsEmpty()) return;
+  if (!record.IsOpen() || !record.ReadText("UninstallStartmenu", old) || old.IsEmpty()) return;
   if (STRING::Compare(old.Safe(), gProgramGroupDir.Safe()) == 0) return;
   FILENAME(old).Rename(LastComponent(gProgramGroupDir), false);
 }

@@ -69,7 +69,7 @@ bool LibraryLoads(const STRING& path) {
 STRING SharedToolsValue(const char* subkey, const char* valueName) {
   REGISTRY key(HKEY_LOCAL_MACHINE, kSharedTools, subkey, REGMODE_CREATE);
   STRING value;
-  key.Read(valueName, value);
+  key.ReadText(valueName, value);
   return value;
 }
 
@@ -101,7 +101,7 @@ bool RequiredLibrariesPresent() {
 bool FindCEAppMgr() {
   REGISTRY key(HKEY_LOCAL_MACHINE, kAppPaths, "CEAppMgr.exe", REGMODE_CREATE);
   STRING path;
-  bool read = key.Read("", path);
+  bool read = key.ReadText("", path);
   gCEAppMgrPath = path;
   return read && path.HasText() && FILENAME(path).Exists();
 }

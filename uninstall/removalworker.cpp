@@ -29,7 +29,7 @@ struct RECORDLISTS {
 
 STRING ReadValue(REGISTRY& key, const char* name) {
   STRING value("");
-  key.Read(name, value);
+  key.ReadText(name, value);
   return value;
 }
 
@@ -141,7 +141,7 @@ void RemoveDesktopShortcuts(const RECORDLISTS& lists) {
 void RemoveDataFolder(const STRING& vendor, const STRINGARRAY& protectedFolders) {
   REGISTRY settings(gUninstallKey.Text(), "Software\\Oxlan\\", 1);
   STRING dataDir;
-  if (!settings.Read("ApplicationDataDir", dataDir) || dataDir.IsEmpty()) return;
+  if (!settings.ReadText("ApplicationDataDir", dataDir) || dataDir.IsEmpty()) return;
   settings.Close();
   FILENAME data;
   data = dataDir;

@@ -26,7 +26,7 @@ const char kAppManager[] = "CEAppMgr.exe";
 STRING AppManagerPath() {
   REGISTRY key(HKEY_LOCAL_MACHINE, kAppPathsKey, kAppManager, REGMODE_READ);
   STRING path("");
-  if (key.IsOpen()) key.Read(nullptr, path);
+  if (key.IsOpen()) key.ReadText(nullptr, path);
   path.Trim('B', "\" ");
   return path;
 }
