@@ -157,7 +157,9 @@ int SETUP::Install() {
     return StartError(IDS_DRIVER_NO_CEAPPMGR);
 
   STRING appName = ConfigDefault(gSetupConfig, "AppName", "");
-  ChooseInstallHook(appName, ConfigDefault(gSetupConfig, "AppVersion", "4.00"));
+  // A missing version counts as "4.00" for the choice of the hook only; it is not stored, or
+  // every product without AppVersion would show and record that version.
+  ChooseInstallHook(appName, gSetupConfig.Get("AppVersion"));
 
   CallSetupHook(SETUPHOOK_START, nullptr);
   CallNewSetupHook(fpNewSetupHook, HOOKSTEPS, 0, 0, 0, 0, reinterpret_cast<INT_PTR>(steps));
