@@ -246,7 +246,7 @@ int GroupStep(SETUPDIALOGBOX* frame, DATADIALOG* page) {
   if (ConfigSet(gSetupConfig, "InstallDesktopIcon"))
     desktopBox.SetCheck(ConfigNumber(gSetupConfig, "InstallDesktopIcon") != 0 ? 1 : 0);
 
-  int code = ConfigFlag(gSetupConfig, "InstallSkipStartMenu") ? STEPNEXT : frame->RunPage();
+  int code = ConfigFlag(gSetupConfig, "InstallSkipStartMenu", "0") ? STEPNEXT : frame->RunPage();
   if (code != STEPNEXT) return code;
 
   bool createGroup = none.GetCheck() != BST_CHECKED;
