@@ -34,6 +34,15 @@ bool SameFolder(const STRING& a, const STRING& b) {
   return fa == fb;
 }
 
+// `outer` is the folder `inner` or one above it.
+bool HoldsFolder(const STRING& outer, const STRING& inner) {
+  FILENAME o, i;
+  o = outer;
+  i = inner;
+  if (o.IsEmpty() || i.Length() < o.Length() || !(i.Left(o.Length()) == o)) return false;
+  return i.Length() == o.Length() || i.At(o.Length()) == '\\';
+}
+
 }  // namespace
 
 STRING SETUP::PageText(HWND page, int id) {
@@ -305,6 +314,12 @@ void KIVHOOK::OlderRecords(bool remove) {
     if (rec.removesGroup) group = true;
   }
   if (!group || OldStartmenu.IsEmpty()) return;
+  // An older group of the same name is the folder the new shortcuts were just made in.
+  if (HoldsFolder(OldStartmenu, gProgramGroupDir)) {
+    Logit("SETUP::KivHook %s keeps %s: the new group lives there\n", Product.key,
+          OldStartmenu.Safe());
+    return;
+  }
   STRINGARRAY files(64);
   OSYS::ListFiles(OldStartmenu, "*", &files, false);
   for (int i = 0; i < files.Count(); i++) {
