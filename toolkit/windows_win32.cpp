@@ -514,12 +514,13 @@ int WINDOW::FocusFirstControl() {
        child = FindWindowExA(hWnd, child, nullptr, nullptr)) {
     DWORD style = (DWORD)GetWindowLongA(child, GWL_STYLE);
     CONTROL control(child, -1);
-    if (!(style & WS_TABSTOP) || !IsWindowEnabled(child) || control.IsClass("STATIC", -1, -1, -1))
-      continue;
-    // Of a group of radio buttons only the checked one takes the focus.
-    if (control.IsClass("Button", BS_AUTORADIOBUTTON, -1, -1) &&
-        SendMessageA(child, BM_GETCHECK, 0, 0) != BST_CHECKED)
-      continue;
+    if (!IsWindowEnabled(child) || control.IsClass("STATIC", -1, -1, -1)) continue;
+    // Of a group of radio buttons only the checked one takes the focus; a checked button needs
+    // no tab stop of its own.
+    bool checked = control.IsClass("Button", -1, -1, -1) &&
+                   SendMessageA(child, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    bool tabStop = (style & WS_TABSTOP) && !control.IsClass("Button", BS_AUTORADIOBUTTON, -1, -1);
+    if (!checked && !tabStop) continue;
     ::SetFocus(child);
     return (int)GetWindowLongA(child, GWL_ID);
   }

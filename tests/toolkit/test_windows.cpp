@@ -408,8 +408,10 @@ TEST_F(Windows, FocusFirstControlSkipsWhatATabWouldSkip) {
   Child(w.Hwnd(), "Edit", 802, WS_TABSTOP | WS_DISABLED);
   Child(w.Hwnd(), "Edit", 803);
   HWND first = Child(w.Hwnd(), "Button", 804, WS_TABSTOP | BS_AUTORADIOBUTTON);
-  HWND second = Child(w.Hwnd(), "Button", 805, WS_TABSTOP | BS_AUTORADIOBUTTON);
+  HWND second = Child(w.Hwnd(), "Button", 805, BS_AUTORADIOBUTTON);
   SendMessageA(second, BM_SETCHECK, BST_CHECKED, 0);
+  // Checking gave the button a tab stop; without one, being checked is enough.
+  SetWindowLongA(second, GWL_STYLE, GetWindowLongA(second, GWL_STYLE) & ~WS_TABSTOP);
   EXPECT_EQ(w.FocusFirstControl(), 805) << "of the radio buttons only the checked one";
   EXPECT_EQ(GetFocus(), second);
   SendMessageA(second, BM_SETCHECK, BST_UNCHECKED, 0);
