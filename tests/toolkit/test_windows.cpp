@@ -22,8 +22,13 @@ class RECORDER : public WINDOW {
   std::vector<std::string> Calls;
   std::map<std::string, int> Results;
 
-  explicit RECORDER(int id = 0, DWORD style = WS_OVERLAPPEDWINDOW)
-      : WINDOW(style, "Recorder", 20, 20, 300, 200, nullptr, id, 0, "OxLanTestRecorder") {}
+  explicit RECORDER(int id = 0, DWORD style = WS_OVERLAPPEDWINDOW, HWND parent = nullptr)
+      : WINDOW(style, "Recorder", 20, 20, 300, 200, parent, id, 0, "OxLanTestRecorder") {}
+  int Count(const std::string& name) const {
+    int n = 0;
+    for (const std::string& call : Calls) n += call == name;
+    return n;
+  }
 
   int Rec(const std::string& name, const std::string& detail = "") {
     Calls.push_back(detail.empty() ? name : name + " " + detail);
@@ -259,6 +264,36 @@ TEST_F(Windows, OnDestroyRunsEvenWhenWndProcBypassesTheDispatcher) {
   w.Destroy();
   EXPECT_EQ(w.Calls, std::vector<std::string>{"OnDestroy"});
   EXPECT_FALSE(w.IsValid());
+}
+
+// Its OnDestroy destroys another toolkit window, as a frame destroys its page.
+class DESTROYER : public RECORDER {
+ public:
+  WINDOW* Other = nullptr;
+  int OnDestroy() override {
+    if (Other) Other->Destroy();
+    return Rec("OnDestroy");
+  }
+};
+
+TEST_F(Windows, OnDestroyOnceAndNoHandleOfADestroyedWindow) {
+  RECORDER other;
+  DESTROYER first;
+  first.Other = &other;
+  Drain();
+  first.Destroy();
+  EXPECT_EQ(first.Count("OnDestroy"), 1) << "destroying another window inside OnDestroy";
+  EXPECT_EQ(other.Count("OnDestroy"), 1);
+  EXPECT_EQ(other.Hwnd(), nullptr);
+
+  // A child destroyed together with its parent lets go of its handle.
+  RECORDER parent;
+  RECORDER child(7, WS_CHILD | WS_VISIBLE, parent.Hwnd());
+  ASSERT_NE(child.Hwnd(), nullptr);
+  Drain();
+  parent.Destroy();
+  EXPECT_EQ(child.Count("OnDestroy"), 1);
+  EXPECT_EQ(child.Hwnd(), nullptr) << "the child keeps the handle of a destroyed window";
 }
 
 TEST_F(Windows, ViewsOfHandlesAndTheirIds) {
