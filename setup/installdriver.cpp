@@ -16,11 +16,11 @@
 #include "setup/main.h"
 #include "setup/setupconfig.h"
 #include "setup/setupdialog.h"
+#include "setup/uninstallrecord.h"
 #include "toolkit/msgbox.h"
 
 namespace {
 
-const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const char kSharedTools[] = "Software\\Microsoft\\Shared Tools";
 const char kAppPaths[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
 // Server 2003 in the generations of OSYS::GetOSType; the DAO libraries come with it and later.
@@ -110,7 +110,7 @@ STRING IniKey() { return ConfigText(gSetupConfig, "IniKey"); }
 
 // UninstallPath of an earlier installation when it still names a directory, else null.
 STRING EarlierInstallDir() {
-  REGISTRY uninstallKey(HKEY_LOCAL_MACHINE, kUninstallKey, IniKey().Text(), REGMODE_READ);
+  REGISTRY uninstallKey(HKEY_LOCAL_MACHINE, UNINSTALL_ROOTKEY, IniKey().Text(), REGMODE_READ);
   char buffer[kMaxUninstallPath];
   DWORD size = sizeof buffer;
   if (!uninstallKey.IsOpen() || !uninstallKey.Read("UninstallPath", buffer, &size)) return STRING();
@@ -182,7 +182,7 @@ int SETUP::Install() {
   if (!missing.IsNull()) return StartError(MissingKeyMessage(missing));
 
   // Opened for the whole run, so that even a cancelled setup leaves the product's key.
-  REGISTRY uninstallKey(HKEY_LOCAL_MACHINE, kUninstallKey, IniKey().Text(), REGMODE_CREATE);
+  REGISTRY uninstallKey(HKEY_LOCAL_MACHINE, UNINSTALL_ROOTKEY, IniKey().Text(), REGMODE_CREATE);
   gInstallDir = earlier.HasText() ? earlier : DefaultInstallDir();
   Logit("SETUP::Install title %s dir %s\n", gSetupTitle.Safe(), gInstallDir.Safe());
 
