@@ -4,12 +4,17 @@
 
 #include <windows.h>
 
+#include "core/strings.h"
+
 class SETUPDIALOGBOX;
 class DATADIALOG;
 
 namespace SETUP {
 // The thread function of the copy step: extracts the payload, writes the record; returns 0.
 unsigned __stdcall ActualCopy(void* workerArguments);
+// Runs the product's "service.exe" in `folder` with `argument` and waits for it; false when it
+// is missing, the system is not of the NT family, or it did not start. `exitCode` may be null.
+bool RunServiceProgram(const STRING& folder, const char* argument, int* exitCode);
 }  // namespace SETUP
 
 int WelcomeStep(SETUPDIALOGBOX* frame, DATADIALOG* page);

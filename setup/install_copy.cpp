@@ -17,9 +17,6 @@
 
 namespace {
 
-// Asks the frame to move the focus to the control whose id is wParam.
-const UINT kFocusControl = WM_USER + 9;
-const char kServiceTitle[] = "Oxlan Service-Control";
 
 // What the worker needs; lives in CopyStep's frame until the worker has been joined.
 struct COPYWORKER {
@@ -45,15 +42,6 @@ void EnableFrameButton(const COPYWORKER& w, int id, bool enable) {
 void SetPageText(const COPYWORKER& w, int stringId) {
   STRING text = OSYS::GetStringFromResource(stringId);
   SendDlgItemMessageA(w.page->hWnd, IDC_COPY_TEXT, WM_SETTEXT, 0, (LPARAM)text.Safe());
-}
-
-// Runs service.exe of the install directory with `argument`; false when it did not start.
-bool RunService(const char* argument, int* exitCode) {
-  FILENAME service(gInstallDir, STRING("service.exe"));
-  if (!service.Exists() || OSYS::GetOSType() < 1) return false;
-  *exitCode = SP_NOEXITCODE;
-  return OSYS::StartProgram(service, STRING(argument), gInstallDir, STRING(kServiceTitle), SP_SYNC,
-                            nullptr, exitCode);
 }
 
 bool EndsWithDummy(const char* name) {
@@ -126,7 +114,8 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
                           gInstallType.ToInt());
 
   int exitCode = 0;
-  bool serviceStopped = RunService("/STOP", &exitCode) && exitCode == 0;
+  bool serviceStopped =
+      SETUP::RunServiceProgram(gInstallDir, "/STOP", &exitCode) && exitCode == 0;
   if (serviceStopped) Logit("SETUP::ActualCopy Application Service was stopped\n");
 
   STRING askList = ConfigDefault(gSetupConfig, "AskOverwrite", "");
@@ -153,7 +142,7 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
     if (!gSetupConfig.Get("IniKey").IsNull()) WriteUninstallRecord(installed, rootClasses);
     SETUP::CallSetupHook(SETUPHOOK_COPIED, gInstallDir.Safe());
     SETUP::CallNewSetupHook(fpNewSetupHook, HOOKCOPYDONE, 0, frameWindow, progressWindow);
-    if (serviceStopped && RunService("/START", &exitCode))
+    if (serviceStopped && SETUP::RunServiceProgram(gInstallDir, "/START", &exitCode))
       Logit("SETUP::ActualCopy Application Service was restarted\n");
 
     bool noCopyComplete = ConfigFlag(gSetupConfig, "NoCopyComplete", "0");
@@ -162,7 +151,7 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
     if (!noCopyComplete) {
       SetPageText(w, IDS_COPY_DONE);
       SendMessageA(FrameButton(w, IDC_FRAME_NEXT), BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
-      SendMessageA(w.frame->hWnd, kFocusControl, IDC_FRAME_NEXT, 0);
+      SendMessageA(w.frame->hWnd, WMU_FOCUSCONTROL, IDC_FRAME_NEXT, 0);
     }
     moveOn = noCopyComplete || ConfigFlag(gSetupConfig, "InstallSkipCopyComplete", "0");
   }
@@ -175,21 +164,21 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
   return 0;
 }
 
+bool SETUP::RunServiceProgram(const STRING& folder, const char* argument, int* exitCode) {
+  FILENAME service(folder, STRING("service.exe"));
+  if (!service.Exists() || OSYS::GetOSType() < 1) return false;
+  if (exitCode) *exitCode = SP_NOEXITCODE;
+  return OSYS::StartProgram(service, STRING(argument), folder, STRING("Oxlan Service-Control"),
+                            SP_SYNC, nullptr, exitCode);
+}
+
 int CopyStep(SETUPDIALOGBOX* frame, DATADIALOG* page) {
   HWND pageWindow = page ? page->hWnd : nullptr;
   Logit("SETUP::CopyStep page %08x\n", (unsigned)(UINT_PTR)pageWindow);
   if (!pageWindow) return frame->RunPage();
 
   // The progress bar takes the place and the id of the template's placeholder.
-  HWND placeholder = GetDlgItem(pageWindow, IDC_COPY_PROGRESS);
-  RECT rc = {0, 0, 0, 0};
-  if (placeholder) {
-    GetWindowRect(placeholder, &rc);
-    MapWindowPoints(nullptr, pageWindow, reinterpret_cast<POINT*>(&rc), 2);
-    DestroyWindow(placeholder);
-  }
-  PROGRESSBAR* progress = new PROGRESSBAR(pageWindow, IDC_COPY_PROGRESS, rc.left, rc.top,
-                                          rc.right - rc.left, rc.bottom - rc.top);
+  PROGRESSBAR* progress = new PROGRESSBAR(pageWindow, IDC_COPY_PROGRESS, IDC_COPY_PROGRESS);
 
   SetFocus(GetDlgItem(frame->hWnd, IDCANCEL));
   const int buttons[] = {IDC_FRAME_BACK, IDC_FRAME_NEXT, IDCANCEL};

@@ -11,16 +11,14 @@
 #include "os/osysfile.h"
 #include "os/registry.h"
 #include "resources/strings.h"
+#include "setup/install.h"
 #include "setup/main.h"
+#include "setup/setupdialog.h"
 #include "setup/uninstallrecord.h"
 #include "uninstall/uninstalldriver.h"
 
 namespace {
 
-// Asks the wizard frame to move the focus to the control whose id is wParam.
-const UINT kFocusControl = WM_USER + 9;
-const char kServiceProgram[] = "service.exe";
-const char kServiceTitle[] = "Oxlan Service-Control";
 
 // The record's lists, read once before anything is removed.
 struct RECORDLISTS {
@@ -100,10 +98,8 @@ void RemoveFile(const STRING& path) {
 }
 
 void StopService() {
-  FILENAME service(gUninstallPath, kServiceProgram);
-  if (!service.Exists() || OSYS::GetOSType() < 1) return;
   for (const char* argument : {"/STOP", "/UNINSTALL"})
-    OSYS::StartProgram(service, argument, gUninstallPath, kServiceTitle, SP_SYNC, nullptr, nullptr);
+    SETUP::RunServiceProgram(gUninstallPath, argument, nullptr);
 }
 
 void RemoveInstalledFiles(const RECORDLISTS& lists) {
@@ -214,7 +210,7 @@ void ShowDone(const REMOVALJOB& job, bool everything) {
   // Enabled before the focus moves: a disabled button cannot take it.
   EnableWindow(GetDlgItem(job.Frame, IDC_FRAME_BACK), TRUE);
   EnableWindow(GetDlgItem(job.Frame, IDCANCEL), TRUE);
-  SendMessageA(job.Frame, kFocusControl, IDCANCEL, 0);
+  SendMessageA(job.Frame, WMU_FOCUSCONTROL, IDCANCEL, 0);
 }
 
 }  // namespace
