@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "archive/zipmatch.h"
 #include "archive/zipresult.h"
 #include "archive/zipstreams.h"
 
@@ -23,8 +24,7 @@ uint32_t U32(const uint8_t* p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (
 
 std::string Fold(const std::string& s) {
   std::string f(s);
-  for (char& c : f)
-    if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+  for (char& c : f) c = ZipLower(c);
   return f;
 }
 
@@ -191,8 +191,7 @@ int ZIPARCHIVE::Read() {
     e.lowerCase = !e.volumeLabel && (e.host == 0 || e.host == 4 || e.host == 5 || e.host == 9 ||
                                      e.host == 10);
     if (e.lowerCase)
-      for (char& c : e.name)
-        if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+      for (char& c : e.name) c = ZipLower(c);
     entries_.push_back(std::move(e));
   }
   // Name index: chains in directory order.

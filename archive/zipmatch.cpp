@@ -2,10 +2,7 @@
 
 namespace {
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c; }
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : c; }
-
-bool Same(char a, char b, bool ignoreCase) { return ignoreCase ? Lower(a) == Lower(b) : a == b; }
+bool Same(char a, char b, bool ignoreCase) { return ignoreCase ? ZipLower(a) == ZipLower(b) : a == b; }
 
 bool InRange(unsigned char c, unsigned char lo, unsigned char hi) { return c >= lo && c <= hi; }
 
@@ -31,7 +28,7 @@ const char* MatchSet(const char* p, char c, bool ignoreCase, bool* matched) {
     }
     unsigned char l = (unsigned char)lo, h = (unsigned char)hi;
     if (InRange((unsigned char)c, l, h) ||
-        (ignoreCase && (InRange((unsigned char)Lower(c), l, h) || InRange((unsigned char)Upper(c), l, h))))
+        (ignoreCase && (InRange((unsigned char)ZipLower(c), l, h) || InRange((unsigned char)ZipUpper(c), l, h))))
       hit = true;
   }
   if (*p != ']') return nullptr;

@@ -2,16 +2,16 @@
 
 #include <cstring>
 
-namespace {
+#include "archive/zipmatch.h"
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : c; }
+namespace {
 
 // Windows opens these as devices whatever the folder or extension ("nul.txt" too).
 bool IsDeviceName(const std::string& component) {
   std::string base;
   for (char c : component) {
     if (c == '.') break;
-    base += Upper(c);
+    base += ZipUpper(c);
   }
   while (!base.empty() && base.back() == ' ') base.pop_back();
   static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$", "CONIN$", "CONOUT$"};

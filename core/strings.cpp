@@ -564,7 +564,7 @@ STRING STRING::Mid(STRING_SIZE_T pos, STRING_SIZE_T count) const {
   return result;
 }
 
-STRING STRING::Left(STRING_SIZE_T n) const { return Mid(0, n < 0 ? 0 : n); }
+STRING STRING::Left(STRING_SIZE_T n) const { return Mid(0, n); }
 
 STRING STRING::Right(STRING_SIZE_T n) const {
   if (n < 0) n = 0;

@@ -35,7 +35,52 @@ bool StartsWithI(const char* text, const char* prefix) {
   return _strnicmp(text, prefix, strlen(prefix)) == 0;
 }
 
-void CloseLog() {
+// Records that the log's own lock or assertion would write from inside a record, or while
+// the target changes, are dropped.
+thread_local bool gInLog = false;
+
+// The one lock of the log, made on first use and kept until the process ends: a thread may be
+// inside a record whenever another closes or reopens the log.
+MUTEXSEM* LogLock() {
+  MUTEXSEM* lock = gLogLock;
+  if (lock) return lock;
+  bool outer = gInLog;
+  gInLog = true;
+  MUTEXSEM* fresh = new MUTEXSEM(false, nullptr);
+  // Two threads writing the very first record at once must end up with one lock.
+  lock = static_cast<MUTEXSEM*>(InterlockedCompareExchangePointer(
+      reinterpret_cast<void* volatile*>(&gLogLock), fresh, nullptr));
+  if (lock)
+    delete fresh;
+  else
+    lock = fresh;
+  gInLog = outer;
+  return lock;
+}
+
+// Holds the log's lock while its target is closed or replaced, so that no record is written
+// to a handle being closed.
+class TARGETCHANGE {
+ public:
+  TARGETCHANGE() : outer(gInLog), lock(LogLock()) {
+    gInLog = true;
+    held = lock->Obtain(-1);
+  }
+  ~TARGETCHANGE() {
+    if (held) lock->Release();
+    gInLog = outer;
+  }
+  TARGETCHANGE(const TARGETCHANGE&) = delete;
+  TARGETCHANGE& operator=(const TARGETCHANGE&) = delete;
+
+ private:
+  bool outer;
+  MUTEXSEM* lock;
+  bool held = false;
+};
+
+// The caller holds a TARGETCHANGE.
+void CloseTarget() {
   if (gLogHandle) {
     // The process's standard error stays open: a later /LOGIT:STDERR must still reach it.
     if (gLogHandle != GetStdHandle(STD_ERROR_HANDLE) || gLogConsole) CloseHandle(gLogHandle);
@@ -46,9 +91,11 @@ void CloseLog() {
     gLogConsole = false;
   }
   gLogitActive = false;
-  MUTEXSEM* lock = gLogLock;
-  gLogLock = nullptr;
-  delete lock;
+}
+
+void CloseLog() {
+  TARGETCHANGE change;
+  CloseTarget();
 }
 
 // The default target: a file in the documents folder on current Windows, else beside the program.
@@ -65,40 +112,43 @@ STRING DefaultTarget() {
 void OpenLog(const char* argument) {
   const char* colon = strchr(argument, ':');
   STRING target = colon && colon[1] ? STRING(colon + 1) : DefaultTarget();
-  if (gLogitActive) CloseLog();
   if (target == "UNIQUE") {
     unsigned ms = (unsigned)(Seconds() * 1000.0) % 1000;
     target.Format("LOGIT_%lu_%d_%X.log", (unsigned long)time(nullptr), (int)ms,
                   (unsigned)GetCurrentProcessId());
   }
-  // A name cut to the buffer would write to another file than the one asked for.
-  if (target.StrLen >= (int)sizeof gLogFileName) return;
-  lstrcpynA(gLogFileName, target.Safe(), sizeof gLogFileName);
-  gLogHard = StartsWithI(argument, "/LOGITHARD");
-  gLogKeep = StartsWithI(argument, "/LOGITKEEP");
-  HANDLE h = nullptr;
-  if (target == "STDERR") {
-    h = GetStdHandle(STD_ERROR_HANDLE);
-    if (h == INVALID_HANDLE_VALUE) h = nullptr;
-  } else if (target == "CONSOLE") {
-    if (AllocConsole()) {
-      gLogConsole = true;
-      h = GetStdHandle(STD_OUTPUT_HANDLE);
+  {
+    TARGETCHANGE change;
+    CloseTarget();
+    // A name cut to the buffer would write to another file than the one asked for.
+    if (target.StrLen >= (int)sizeof gLogFileName) return;
+    lstrcpynA(gLogFileName, target.Safe(), sizeof gLogFileName);
+    gLogHard = StartsWithI(argument, "/LOGITHARD");
+    gLogKeep = StartsWithI(argument, "/LOGITKEEP");
+    HANDLE h = nullptr;
+    if (target == "STDERR") {
+      h = GetStdHandle(STD_ERROR_HANDLE);
       if (h == INVALID_HANDLE_VALUE) h = nullptr;
+    } else if (target == "CONSOLE") {
+      if (AllocConsole()) {
+        gLogConsole = true;
+        h = GetStdHandle(STD_OUTPUT_HANDLE);
+        if (h == INVALID_HANDLE_VALUE) h = nullptr;
+      }
+    } else {
+      DWORD flags = FILE_ATTRIBUTE_NORMAL | (gLogHard ? FILE_FLAG_WRITE_THROUGH : 0);
+      h = CreateFileA(gLogFileName, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                      gLogKeep ? OPEN_ALWAYS : CREATE_ALWAYS, flags, nullptr);
+      if (h == INVALID_HANDLE_VALUE) {
+        h = nullptr;
+      } else if (gLogKeep) {
+        SetFilePointer(h, 0, nullptr, FILE_END);
+      }
     }
-  } else {
-    DWORD flags = FILE_ATTRIBUTE_NORMAL | (gLogHard ? FILE_FLAG_WRITE_THROUGH : 0);
-    h = CreateFileA(gLogFileName, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                    gLogKeep ? OPEN_ALWAYS : CREATE_ALWAYS, flags, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-      h = nullptr;
-    } else if (gLogKeep) {
-      SetFilePointer(h, 0, nullptr, FILE_END);
-    }
+    if (!h) return;
+    gLogHandle = h;
+    gLogitActive = true;
   }
-  if (!h) return;
-  gLogHandle = h;
-  gLogitActive = true;
   SYSTEMTIME st;
   GetLocalTime(&st);
   char date[16], clock[16];
@@ -125,27 +175,19 @@ int LogitV(unsigned level, bool filtered, const char* format, va_list args) {
     if ((level & ~0xFu) && !(level & ~0xFu & LogitLevel)) return 0;
   }
   if (!format) return 1;
-  // Records that the log's own lock or assertion would write from inside a record are dropped.
-  static thread_local bool inRecord = false;
-  if (inRecord) return 0;
-  inRecord = true;
+  if (gInLog) return 0;
+  gInLog = true;
   double t = Seconds();
-  if (!gLogLock) {
-    // Two threads writing the very first record at once must end up with one lock.
-    MUTEXSEM* fresh = new MUTEXSEM(false, nullptr);
-    if (InterlockedCompareExchangePointer(reinterpret_cast<void* volatile*>(&gLogLock), fresh,
-                                          nullptr) != nullptr)
-      delete fresh;
-  }
+  MUTEXSEM* lock = LogLock();
   if (gLogBaseTime == 0) gLogBaseTime = t;
   t -= gLogBaseTime;
+  bool ok = lock->Obtain(-1);
+  ASSERT(ok);
   if (!gLogitActive && !gLogitDebugOutput) {
-    inRecord = false;
+    if (ok) lock->Release();
+    gInLog = false;
     return 0;
   }
-  MUTEXSEM* lock = gLogLock;
-  bool ok = lock && lock->Obtain(-1);
-  ASSERT(ok);
   char logitbuf[8192];
   int howmany = snprintf(logitbuf, sizeof logitbuf, "[%07.3lf:%04x] ", t,
                          (unsigned)(GetCurrentThreadId() & 0xFFFF));
@@ -176,7 +218,7 @@ int LogitV(unsigned level, bool filtered, const char* format, va_list args) {
   }
   if (gLogitDebugOutput) OutputDebugStringA(logitbuf);
   if (ok) lock->Release();
-  inRecord = false;
+  gInLog = false;
   return 1;
 }
 

@@ -34,20 +34,21 @@ bool SameFolder(const STRING& a, const STRING& b) {
   return fa == fb;
 }
 
+// `outer` is the folder `inner` or one above it.
+bool HoldsFolder(const STRING& outer, const STRING& inner) {
+  FILENAME o, i;
+  o = outer;
+  i = inner;
+  if (o.IsEmpty() || i.Length() < o.Length() || !(i.Left(o.Length()) == o)) return false;
+  return i.Length() == o.Length() || i.At(o.Length()) == '\\';
+}
+
 }  // namespace
 
 STRING SETUP::PageText(HWND page, int id) {
   char text[MAX_PATH + 1] = "";
   if (page) GetDlgItemTextA(page, id, text, sizeof text);
   return STRING(text);
-}
-
-bool SETUP::ReadRegistryText(REGISTRY& key, const char* value, STRING& out) {
-  STRING text;
-  if (!key.IsOpen() || !key.Read(value, text)) return false;
-  // A REG_SZ that is empty or carries zeros inside ends at its first zero.
-  out = STRING(text.Safe());
-  return true;
 }
 
 KIVHOOK::KIVHOOK(const KIVPRODUCT& product, STEPCALLBACK usagePage, STEPCALLBACK folderPage)
@@ -299,8 +300,8 @@ void KIVHOOK::OlderRecords(bool remove) {
     {
       REGISTRY old(HKEY_LOCAL_MACHINE, UNINSTALL_ROOTKEY, rec.key, REGMODE_READ);
       if (!old.IsOpen()) continue;
-      SETUP::ReadRegistryText(old, "UninstallPath", path);
-      SETUP::ReadRegistryText(old, "UninstallStartmenu", startmenu);
+      old.ReadText("UninstallPath", path);
+      old.ReadText("UninstallStartmenu", startmenu);
     }
     if (path.IsEmpty() || !SameFolder(path, gInstallDir)) continue;
     Logit("SETUP::KivHook %s older record %s in the same folder\n", Product.key, rec.key);
@@ -313,6 +314,12 @@ void KIVHOOK::OlderRecords(bool remove) {
     if (rec.removesGroup) group = true;
   }
   if (!group || OldStartmenu.IsEmpty()) return;
+  // An older group of the same name is the folder the new shortcuts were just made in.
+  if (HoldsFolder(OldStartmenu, gProgramGroupDir)) {
+    Logit("SETUP::KivHook %s keeps %s: the new group lives there\n", Product.key,
+          OldStartmenu.Safe());
+    return;
+  }
   STRINGARRAY files(64);
   OSYS::ListFiles(OldStartmenu, "*", &files, false);
   for (int i = 0; i < files.Count(); i++) {
@@ -329,7 +336,7 @@ void KIVHOOK::RemoveDataFolder(HWND owner, INT_PTR removeAll) {
   if (!removeAll) return;
   STRING value;
   REGISTRY key(HKEY_CURRENT_USER, kOxLanKey, Product.key, REGMODE_READ);
-  SETUP::ReadRegistryText(key, "%KIVFILES%", value);
+  key.ReadText("%KIVFILES%", value);
   if (value.IsEmpty()) return;
   FILENAME folder(value);
   STRING last = folder.GetName();

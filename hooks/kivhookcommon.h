@@ -104,8 +104,6 @@ STRING PageText(HWND page, int id);
 };
 
 namespace SETUP {
-// A value of an open key as text up to its first zero byte; `out` unchanged on failure.
-bool ReadRegistryText(REGISTRY& key, const char* value, STRING& out);
 // The text of control `id` of a page window (empty when there is none).
 STRING PageText(HWND page, int id);
 // The take-over question about the previous version's `folder`: 1 for Yes, else 0.

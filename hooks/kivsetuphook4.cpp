@@ -13,7 +13,7 @@ int gKivMigrate = 0;
 
 void FindKiv4() {
   REGISTRY kiv4(HKEY_CURRENT_USER, "Software\\OxLan", "KIV4", REGMODE_READ);
-  if (kiv4.IsOpen() && !SETUP::ReadRegistryText(kiv4, "HomePath", gKivHomePath)) gKivHomePath = "";
+  if (kiv4.IsOpen() && !kiv4.ReadText("HomePath", gKivHomePath)) gKivHomePath = "";
   if (gKivHomePath.IsNull()) gKivHomePath = "";
 }
 

@@ -27,10 +27,10 @@ class KIV5HOOK : public KIVHOOK {
  protected:
   void FindPrevious() override {
     REGISTRY kiv4(HKEY_CURRENT_USER, "Software\\OxLan", "KIV4", REGMODE_READ);
-    if (kiv4.IsOpen() && !SETUP::ReadRegistryText(kiv4, "HomePath", HomePath)) HomePath = "";
+    if (kiv4.IsOpen() && !kiv4.ReadText("HomePath", HomePath)) HomePath = "";
     if (HomePath.IsEmpty()) {
       REGISTRY kiv5(HKEY_CURRENT_USER, "Software\\OxLan", "KIV5", REGMODE_READ);
-      if (kiv5.IsOpen() && !SETUP::ReadRegistryText(kiv5, "%KIV%", HomePath)) HomePath = "";
+      if (kiv5.IsOpen() && !kiv5.ReadText("%KIV%", HomePath)) HomePath = "";
     }
   }
 

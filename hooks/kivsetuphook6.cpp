@@ -28,9 +28,9 @@ class KIV6HOOK : public KIVHOOK {
   void FindPrevious() override {
     REGISTRY kiv5(HKEY_CURRENT_USER, "Software\\OxLan", "KIV5", REGMODE_READ);
     if (kiv5.IsOpen()) {
-      if (!SETUP::ReadRegistryText(kiv5, "%KIV%", HomePath))
+      if (!kiv5.ReadText("%KIV%", HomePath))
         HomePath = "";
-      else if (!SETUP::ReadRegistryText(kiv5, "%KIVFILES%", WorkPath))
+      else if (!kiv5.ReadText("%KIVFILES%", WorkPath))
         HomePath = "";
       else
         OldVersion = "V5";
@@ -38,9 +38,9 @@ class KIV6HOOK : public KIVHOOK {
     if (HomePath.IsEmpty()) {
       REGISTRY kiv4(HKEY_CURRENT_USER, "Software\\OxLan", "KIV4", REGMODE_READ);
       if (kiv4.IsOpen()) {
-        if (!SETUP::ReadRegistryText(kiv4, "HomePath", HomePath))
+        if (!kiv4.ReadText("HomePath", HomePath))
           HomePath = "";
-        else if (SETUP::ReadRegistryText(kiv4, "WorkPath", WorkPath))
+        else if (kiv4.ReadText("WorkPath", WorkPath))
           OldVersion = "V4";
         else
           WorkPath = HomePath;
@@ -49,7 +49,7 @@ class KIV6HOOK : public KIVHOOK {
     if (HomePath.IsEmpty()) {
       REGISTRY kiv3(HKEY_CURRENT_USER, "Software", "Kiv-A-Tel ", REGMODE_READ);
       if (kiv3.IsOpen()) {
-        if (SETUP::ReadRegistryText(kiv3, "HomePath", HomePath))
+        if (kiv3.ReadText("HomePath", HomePath))
           OldVersion = "V3";
         else
           HomePath = "";

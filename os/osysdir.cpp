@@ -47,31 +47,38 @@ bool IsUncRoot(const STRING& prefix) {
     if (prefix.Buffer[i] == '\\') separators++;
   return separators <= 1;
 }
-}  // namespace
 
-int OSYS::ListFiles(const STRING& directory, const STRING& pattern, STRINGARRAY* list,
-                    bool recursive) {
+// The listing below a folder that is already resolved: what it finds is joined as found.
+int ListInto(const FILENAME& directory, const STRING& pattern, STRINGARRAY* list, bool recursive) {
   Logit("OSYS::ListFiles %s/%s\n", directory.Safe(), pattern.Safe());
   int howmany = 0;
-  DIRSCAN scan(FILENAME(directory, pattern));
+  DIRSCAN scan(FILENAME::Join(directory, pattern));
   for (const WIN32_FIND_DATAA* entry; (entry = scan.Current()) != nullptr; scan.Next()) {
     if (!(entry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
       howmany++;
       if (list) {
         Logit("OSYS::ListFiles %s/%s found '%s'\n", directory.Safe(), pattern.Safe(),
               entry->cFileName);
-        list->Add(FILENAME(directory, entry->cFileName));
+        list->Add(FILENAME::Join(directory, entry->cFileName));
       }
     } else if (entry->cFileName[0] != '.' && recursive) {
-      FILENAME sub(directory, entry->cFileName);
+      FILENAME sub = FILENAME::Join(directory, entry->cFileName);
       // A linked folder belongs to another tree: it is listed as an entry, never entered.
-      if (!IsLink(entry->dwFileAttributes)) howmany += ListFiles(sub, pattern, list, true);
+      if (!IsLink(entry->dwFileAttributes)) howmany += ListInto(sub, pattern, list, true);
       if (list) list->Add(sub);
       howmany++;
     }
   }
   Logit("OSYS::ListFiles %s/%s done, howmany= %d\n", directory.Safe(), pattern.Safe(), howmany);
   return howmany;
+}
+}  // namespace
+
+int OSYS::ListFiles(const STRING& directory, const STRING& pattern, STRINGARRAY* list,
+                    bool recursive) {
+  // Only the folder the caller names is read as a path (shell strings expanded).
+  FILENAME top(directory.IsEmpty() ? STRING(".") : directory);
+  return ListInto(top, pattern, list, recursive);
 }
 
 bool OSYS::MakePath(const STRING& path) {
@@ -147,7 +154,7 @@ bool OSYS::CopyListed(const STRINGARRAY& list, const STRING& from, const STRING&
     target = destination || entry.Mid(fromlen);
     if (entry.IsDirectory()) {
       if (!MakePath(target)) ok = false;
-    } else if (!entry.CopyTo(target, !keepExisting)) {
+    } else if (!entry.CopyToName(target, !keepExisting)) {
       Logit("OSYS::CopyTree %s -> %s not copied\n", entry.Safe(), target.Safe());
       ok = false;
     }

@@ -100,6 +100,15 @@ FILENAME::FILENAME(const STRING& directory, const STRING& subdirectory, const ST
   Logit("FILENAME::FILENAME returns %s\n", Safe());
 }
 
+FILENAME FILENAME::Join(const STRING& directory, const STRING& name) {
+  STRING dir = directory.IsEmpty() ? STRING(".") : directory;
+  BackslashPath(dir);
+  StripTrailingBackslashes(dir);
+  FILENAME joined;
+  joined = dir || "\\" || name;
+  return joined;
+}
+
 FILENAME& FILENAME::operator=(const char* text) {
   TakeText(text);
   return *this;
@@ -204,7 +213,10 @@ bool FILENAME::MkDir() const { return Buffer && CreateDirectoryA(Buffer, nullptr
 bool FILENAME::RmDir() const { return Buffer && RemoveDirectoryA(Buffer) != FALSE; }
 
 bool FILENAME::CopyTo(const STRING& destination, bool overwrite) const {
-  FILENAME target(destination);
+  return CopyToName(FILENAME(destination), overwrite);
+}
+
+bool FILENAME::CopyToName(const FILENAME& target, bool overwrite) const {
   if (!Buffer || !target.Buffer) return false;
   if (!overwrite && target.Exists()) return false;
   // Opening the target for writing would empty the very file we are about to read.

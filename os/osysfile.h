@@ -18,6 +18,9 @@ class FILENAME : public STRING {
   // `name` behind `directory` unless `name` is absolute; an empty directory counts as ".".
   FILENAME(const STRING& directory, const STRING& name);
   FILENAME(const STRING& directory, const STRING& subdirectory, const STRING& name);
+  // `name` inside `directory` as both are written: for names that a listing found, which are
+  // never user paths ("~$a.doc" is a file here, not an absolute name or a shell string).
+  static FILENAME Join(const STRING& directory, const STRING& name);
   // Assignment takes the text as it is (no special names, no expansion), normalised.
   FILENAME& operator=(const char* text);
   FILENAME& operator=(const STRING& text);
@@ -43,6 +46,9 @@ class FILENAME : public STRING {
   bool RmDir() const;
   // Copies the contents (not attributes or times); without `overwrite` an existing target fails.
   bool CopyTo(const STRING& destination, bool overwrite) const;
+  // The same onto a destination taken as it is, never read again as a user path (for names
+  // built from a listing, where "%USERNAME%.txt" is a file).
+  bool CopyToName(const FILENAME& destination, bool overwrite) const;
   // Renames within the same folder: only the file-name part of `newName` is used.
   bool Rename(const STRING& newName, bool replace) const;
 

@@ -135,6 +135,13 @@ bool REGISTRY::Read(const char* valueName, STRING& out) {
   return ok;
 }
 
+bool REGISTRY::ReadText(const char* valueName, STRING& out) {
+  STRING value;
+  if (!Read(valueName, value)) return false;
+  out = STRING(value.Safe());
+  return true;
+}
+
 bool REGISTRY::Read(const char* valueName, void* buffer, DWORD* size) {
   LONG rc = ERROR_INVALID_PARAMETER;
   if (!hKey) {

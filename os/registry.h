@@ -34,6 +34,9 @@ class REGISTRY {
   // Any type; a REG_SZ loses its terminating zeros (an empty one reads as one zero byte).
   // On failure `out` is unchanged.
   bool Read(const char* valueName, STRING& out);
+  // The value as text, for every reader of names, paths and versions: up to its first zero, so
+  // an empty string value is the empty text. On failure `out` is unchanged.
+  bool ReadText(const char* valueName, STRING& out);
   // Raw data into the caller's buffer of capacity *size; *size becomes the data's size.
   bool Read(const char* valueName, void* buffer, DWORD* size);
   bool DeleteValue(const char* valueName);

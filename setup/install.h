@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "core/strings.h"
+
 class SETUPDIALOGBOX;
 class DATADIALOG;
 
@@ -16,10 +18,11 @@ unsigned __stdcall ActualCopy(void* workerArguments);
 // SETUPEXIT_COPYFAILED after a declined retry; after a cancel SETUPEXIT_CANCELLED when the
 // rollback restored everything, SETUPEXIT_PARTIAL when some of it waits for the next restart.
 extern int gCopyExitCode;
-// Runs service.exe of `installDir` with `argument` synchronously; false when it did not start.
-bool RunService(const STRING& installDir, const char* argument, int* exitCode);
 // The product's name for its run folder: IniKey, else AppName.
 STRING ProductKey();
+// Runs the product's "service.exe" in `folder` with `argument` and waits for it; false when it
+// is missing, the system is not of the NT family, or it did not start. `exitCode` may be null.
+bool RunServiceProgram(const STRING& folder, const char* argument, int* exitCode);
 }  // namespace SETUP
 
 int WelcomeStep(SETUPDIALOGBOX* frame, DATADIALOG* page);

@@ -66,7 +66,7 @@ int AdvertiseStep(SETUPDIALOGBOX* frame, DATADIALOG* page) {
   else  // a link without an address would open nothing
     ShowWindow(GetDlgItem(p, IDC_ADVERTISE_LINK), SW_HIDE);
 
-  int code = ConfigFlag(gSetupConfig, "InstallSkipAdvertise") ? STEPNEXT : frame->RunPage();
+  int code = ConfigFlag(gSetupConfig, "InstallSkipAdvertise", "0") ? STEPNEXT : frame->RunPage();
 
   // The controls get their fonts back before the page's fonts go.
   SendMessageA(teaser1, WM_SETFONT, (WPARAM)before1, FALSE);

@@ -20,9 +20,6 @@
 
 namespace {
 
-// Asks the frame to move the focus to the control whose id is wParam.
-const UINT kFocusControl = WM_USER + 9;
-const char kServiceTitle[] = "Oxlan Service-Control";
 
 // What the worker needs; lives in CopyStep's frame until the worker has been joined.
 struct COPYWORKER {
@@ -144,7 +141,7 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
     Logit("SETUP::ActualCopy without a journal: an interrupted copy cannot be undone\n");
 
   int exitCode = 0;
-  bool serviceStopped = RunService(gInstallDir, "/STOP", &exitCode) && exitCode == 0;
+  bool serviceStopped = SETUP::RunServiceProgram(gInstallDir, "/STOP", &exitCode) && exitCode == 0;
   if (serviceStopped) {
     Logit("SETUP::ActualCopy Application Service was stopped\n");
     journal.ServiceStopped();
@@ -172,7 +169,7 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
     // Without a journal nothing could be undone.
     bool restored = journal.Active() && journal.Rollback();
     // The service belongs to the earlier installation, which is back in place.
-    if (serviceStopped && RunService(gInstallDir, "/START", &exitCode))
+    if (serviceStopped && SETUP::RunServiceProgram(gInstallDir, "/START", &exitCode))
       Logit("SETUP::ActualCopy Application Service was restarted after the rollback\n");
     SETUP::gCopyExitCode = end == COPY_GAVEUP ? SETUPEXIT_COPYFAILED
                            : restored         ? SETUPEXIT_CANCELLED
@@ -189,7 +186,7 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
     if (!gSetupConfig.Get("IniKey").IsNull()) WriteUninstallRecord(installed, rootClasses);
     SETUP::CallSetupHook(SETUPHOOK_COPIED, gInstallDir.Safe());
     SETUP::CallNewSetupHook(fpNewSetupHook, HOOKCOPYDONE, 0, frameWindow, progressWindow);
-    if (serviceStopped && RunService(gInstallDir, "/START", &exitCode))
+    if (serviceStopped && SETUP::RunServiceProgram(gInstallDir, "/START", &exitCode))
       Logit("SETUP::ActualCopy Application Service was restarted\n");
 
     bool noCopyComplete = ConfigFlag(gSetupConfig, "NoCopyComplete", "0");
@@ -198,7 +195,7 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
     if (!noCopyComplete) {
       SetPageText(w, IDS_COPY_DONE);
       SendMessageA(FrameButton(w, IDC_FRAME_NEXT), BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
-      SendMessageA(w.frame->hWnd, kFocusControl, IDC_FRAME_NEXT, 0);
+      SendMessageA(w.frame->hWnd, WMU_FOCUSCONTROL, IDC_FRAME_NEXT, 0);
     }
     moveOn = noCopyComplete || ConfigFlag(gSetupConfig, "InstallSkipCopyComplete", "0");
   }
@@ -213,17 +210,17 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
 
 int SETUP::gCopyExitCode = -1;
 
-bool SETUP::RunService(const STRING& installDir, const char* argument, int* exitCode) {
-  FILENAME service(installDir, STRING("service.exe"));
-  if (!service.Exists() || OSYS::GetOSType() < 1) return false;
-  *exitCode = SP_NOEXITCODE;
-  return OSYS::StartProgram(service, STRING(argument), installDir, STRING(kServiceTitle), SP_SYNC,
-                            nullptr, exitCode);
-}
-
 STRING SETUP::ProductKey() {
   STRING key = ConfigText(gSetupConfig, "IniKey");
   return key.HasText() ? key : ConfigDefault(gSetupConfig, "AppName", "");
+}
+
+bool SETUP::RunServiceProgram(const STRING& folder, const char* argument, int* exitCode) {
+  FILENAME service(folder, STRING("service.exe"));
+  if (!service.Exists() || OSYS::GetOSType() < 1) return false;
+  if (exitCode) *exitCode = SP_NOEXITCODE;
+  return OSYS::StartProgram(service, STRING(argument), folder, STRING("Oxlan Service-Control"),
+                            SP_SYNC, nullptr, exitCode);
 }
 
 int CopyStep(SETUPDIALOGBOX* frame, DATADIALOG* page) {
@@ -232,15 +229,7 @@ int CopyStep(SETUPDIALOGBOX* frame, DATADIALOG* page) {
   if (!pageWindow) return frame->RunPage();
 
   // The progress bar takes the place and the id of the template's placeholder.
-  HWND placeholder = GetDlgItem(pageWindow, IDC_COPY_PROGRESS);
-  RECT rc = {0, 0, 0, 0};
-  if (placeholder) {
-    GetWindowRect(placeholder, &rc);
-    MapWindowPoints(nullptr, pageWindow, reinterpret_cast<POINT*>(&rc), 2);
-    DestroyWindow(placeholder);
-  }
-  PROGRESSBAR* progress = new PROGRESSBAR(pageWindow, IDC_COPY_PROGRESS, rc.left, rc.top,
-                                          rc.right - rc.left, rc.bottom - rc.top);
+  PROGRESSBAR* progress = new PROGRESSBAR(pageWindow, IDC_COPY_PROGRESS, IDC_COPY_PROGRESS);
 
   // Cancel stays usable: it stops the copy and undoes what was copied.
   SetFocus(GetDlgItem(frame->hWnd, IDCANCEL));

@@ -41,7 +41,7 @@ int DirectoryStep(SETUPDIALOGBOX* frame, DATADIALOG* page) {
     gInstallDir = ConfigText(gSetupConfig, "InstallDirectory");
   }
 
-  int code = ConfigFlag(gSetupConfig, "InstallSkipInstallDir") ? STEPNEXT : frame->RunPage();
+  int code = ConfigFlag(gSetupConfig, "InstallSkipInstallDir", "0") ? STEPNEXT : frame->RunPage();
   gInstallDir = FinalInstallDir(gInstallDir, appName);
   SetDlgItemTextA(p, IDC_DIRECTORY_ENTRY, gInstallDir.Text());
   Logit("SETUP::DirectoryStep %s, code %d\n", gInstallDir.Safe(), code);

@@ -172,7 +172,7 @@ void RenameMovedGroup() {
   if (iniKey.IsEmpty()) return;
   STRING old;
   REGISTRY record(HKEY_LOCAL_MACHINE, UNINSTALL_ROOTKEY, iniKey.Safe(), REGMODE_READ);
-  if (!record.IsOpen() || !record.Read("UninstallStartmenu", old) || old.IsEmpty()) return;
+  if (!record.IsOpen() || !record.ReadText("UninstallStartmenu", old) || old.IsEmpty()) return;
   if (STRING::Compare(old.Safe(), gProgramGroupDir.Safe()) == 0) return;
   FILENAME(old).Rename(LastComponent(gProgramGroupDir), false);
 }
@@ -246,7 +246,7 @@ int GroupStep(SETUPDIALOGBOX* frame, DATADIALOG* page) {
   if (ConfigSet(gSetupConfig, "InstallDesktopIcon"))
     desktopBox.SetCheck(ConfigNumber(gSetupConfig, "InstallDesktopIcon") != 0 ? 1 : 0);
 
-  int code = ConfigFlag(gSetupConfig, "InstallSkipStartMenu") ? STEPNEXT : frame->RunPage();
+  int code = ConfigFlag(gSetupConfig, "InstallSkipStartMenu", "0") ? STEPNEXT : frame->RunPage();
   if (code != STEPNEXT) return code;
 
   bool createGroup = none.GetCheck() != BST_CHECKED;

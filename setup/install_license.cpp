@@ -63,7 +63,7 @@ int LicenseStep(SETUPDIALOGBOX* frame, DATADIALOG* page) {
     FollowAgreement(f, p);
   }
 
-  if (ConfigFlag(gSetupConfig, "InstallSkipLicense") &&
+  if (ConfigFlag(gSetupConfig, "InstallSkipLicense", "0") &&
       IsDlgButtonChecked(p, IDC_LICENSE_AGREE) == BST_CHECKED)
     return STEPNEXT;
   return frame->RunPage();

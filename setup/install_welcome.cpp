@@ -32,8 +32,8 @@ int WelcomeStep(SETUPDIALOGBOX* frame, DATADIALOG* page) {
     STRING key = ConfigText(gSetupConfig, "IniKey");
     key.MakeNotNull();
     REGISTRY record(HKEY_LOCAL_MACHINE, UNINSTALL_ROOTKEY, key.Text(), REGMODE_CREATE);
-    if (!record.Read("UninstallPath", installedPath)) installedPath = STRING();
-    if (!record.Read("DisplayVersion", installedVersion)) installedVersion = STRING();
+    if (!record.ReadText("UninstallPath", installedPath)) installedPath = STRING();
+    if (!record.ReadText("DisplayVersion", installedVersion)) installedVersion = STRING();
   }
   bool earlier = installedPath.HasText();
   bool repairAllowed = earlier, updateAllowed = earlier;
@@ -66,6 +66,6 @@ int WelcomeStep(SETUPDIALOGBOX* frame, DATADIALOG* page) {
     gInstallType = STRING(ConfigNumber(gSetupConfig, "InstallType") - 1);
   EnableWindow(GetDlgItem(f, IDC_FRAME_NEXT), TRUE);
 
-  if (ConfigFlag(gSetupConfig, "InstallSkipInstallType")) return STEPNEXT;
+  if (ConfigFlag(gSetupConfig, "InstallSkipInstallType", "0")) return STEPNEXT;
   return frame->RunPage();
 }

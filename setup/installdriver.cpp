@@ -21,11 +21,11 @@
 #include "setup/payloadcheck.h"
 #include "setup/setupconfig.h"
 #include "setup/setupdialog.h"
+#include "setup/uninstallrecord.h"
 #include "toolkit/msgbox.h"
 
 namespace {
 
-const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const char kSharedTools[] = "Software\\Microsoft\\Shared Tools";
 const char kAppPaths[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
 // Server 2003 in the generations of OSYS::GetOSType; the DAO libraries come with it and later.
@@ -115,7 +115,7 @@ void RecoverInterruptedCopy() {
   STRING installDir;
   if (!COPYJOURNAL::Recover(SETUP::ProductKey(), &serviceStopped, &installDir)) return;
   int exitCode = 0;
-  if (serviceStopped && SETUP::RunService(installDir, "/START", &exitCode))
+  if (serviceStopped && SETUP::RunServiceProgram(installDir, "/START", &exitCode))
     Logit("SETUP::Install Application Service was restarted after the rollback\n");
 }
 
@@ -128,7 +128,7 @@ bool LibraryLoads(const STRING& path) {
 STRING SharedToolsValue(const char* subkey, const char* valueName) {
   REGISTRY key(HKEY_LOCAL_MACHINE, kSharedTools, subkey, REGMODE_CREATE);
   STRING value;
-  key.Read(valueName, value);
+  key.ReadText(valueName, value);
   return value;
 }
 
@@ -160,7 +160,7 @@ bool RequiredLibrariesPresent() {
 bool FindCEAppMgr() {
   REGISTRY key(HKEY_LOCAL_MACHINE, kAppPaths, "CEAppMgr.exe", REGMODE_CREATE);
   STRING path;
-  bool read = key.Read("", path);
+  bool read = key.ReadText("", path);
   gCEAppMgrPath = path;
   return read && path.HasText() && FILENAME(path).Exists();
 }
@@ -169,7 +169,7 @@ STRING IniKey() { return ConfigText(gSetupConfig, "IniKey"); }
 
 // UninstallPath of an earlier installation when it still names a directory, else null.
 STRING EarlierInstallDir() {
-  REGISTRY uninstallKey(HKEY_LOCAL_MACHINE, kUninstallKey, IniKey().Text(), REGMODE_READ);
+  REGISTRY uninstallKey(HKEY_LOCAL_MACHINE, UNINSTALL_ROOTKEY, IniKey().Text(), REGMODE_READ);
   char buffer[kMaxUninstallPath];
   DWORD size = sizeof buffer;
   if (!uninstallKey.IsOpen() || !uninstallKey.Read("UninstallPath", buffer, &size)) return STRING();
@@ -222,7 +222,9 @@ int SETUP::Install() {
   if (!PayloadUsable()) return SETUPEXIT_NOSTART;
 
   STRING appName = ConfigDefault(gSetupConfig, "AppName", "");
-  ChooseInstallHook(appName, ConfigDefault(gSetupConfig, "AppVersion", "4.00"));
+  // A missing version counts as "4.00" for the choice of the hook only; it is not stored, or
+  // every product without AppVersion would show and record that version.
+  ChooseInstallHook(appName, gSetupConfig.Get("AppVersion"));
 
   CallSetupHook(SETUPHOOK_START, nullptr);
   CallNewSetupHook(fpNewSetupHook, HOOKSTEPS, 0, 0, 0, 0, reinterpret_cast<INT_PTR>(steps));
@@ -245,7 +247,7 @@ int SETUP::Install() {
   if (!missing.IsNull()) return StartError(MissingKeyMessage(missing));
 
   // Opened for the whole run, so that even a cancelled setup leaves the product's key.
-  REGISTRY uninstallKey(HKEY_LOCAL_MACHINE, kUninstallKey, IniKey().Text(), REGMODE_CREATE);
+  REGISTRY uninstallKey(HKEY_LOCAL_MACHINE, UNINSTALL_ROOTKEY, IniKey().Text(), REGMODE_CREATE);
   gInstallDir = earlier.HasText() ? earlier : DefaultInstallDir();
   Logit("SETUP::Install title %s dir %s\n", gSetupTitle.Safe(), gInstallDir.Safe());
 

@@ -7,8 +7,6 @@
 
 namespace {
 
-// Asks the frame to move the focus to the control whose id is wParam.
-const UINT kFocusControl = WM_USER + 9;
 const int kSeparatorIds[2] = {100, 101};
 
 bool IsHeaderControl(int id) {
@@ -216,7 +214,7 @@ LRESULT SETUPDIALOGBOX::DlgProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     }
-    case kFocusControl: {
+    case WMU_FOCUSCONTROL: {
       // Through the dialog manager, so that a focused push button also becomes the default.
       HWND control = GetDlgItem(hWnd, (int)wParam);
       if (control) SendMessageA(hWnd, WM_NEXTDLGCTL, (WPARAM)control, TRUE);

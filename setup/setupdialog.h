@@ -10,6 +10,10 @@
 #include "toolkit/datadialogs.h"
 #include "toolkit/wincontrols_win32.h"
 
+// Asks the wizard frame to move the focus to its control whose id is wParam; the copy and
+// removal workers send it, since they may not touch the frame's windows themselves.
+#define WMU_FOCUSCONTROL (WM_USER + 9)
+
 class SETUPDIALOGBOX : public DATADIALOGBOX {
  public:
   // The current page, null between steps.

@@ -53,20 +53,12 @@ INT_PTR CALLBACK DIALOG::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
   }
   DIALOG* dialog = reinterpret_cast<DIALOG*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
   if (!dialog) return 0;
+  // A hooked WM_DESTROY still runs OnDestroy: the scope sees to it, as for windows.
+  DESTROYSCOPE scope(dialog, hwnd, message);
   LRESULT hooked = 0;
   if (dialog->MsgHook) hooked = dialog->MsgHook(hwnd, message, wParam, lParam);
   OXLANAPP::HotKey(message, wParam, lParam);
-  LRESULT result;
-  if (message == WM_DESTROY && hooked)
-    result = dialog->DIALOG::DlgProc(message, wParam, lParam);  // OnDestroy runs all the same
-  else
-    result = hooked ? hooked : dialog->DlgProc(message, wParam, lParam);
-  if (message == WM_NCDESTROY) {
-    // A window destroyed with its parent must not leave a stale handle in its object.
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-    dialog->hWnd = nullptr;
-  }
-  return hooked ? hooked : result;
+  return hooked ? hooked : dialog->DlgProc(message, wParam, lParam);
 }
 
 LRESULT DIALOG::DlgProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -70,6 +70,11 @@ PROGRESSBAR::PROGRESSBAR(HWND parent, int id, int x, int y, int width, int heigh
   SendMessageA(hWnd, 0x401, 0, (LPARAM)(100 << 16));
 }
 
+PROGRESSBAR::PROGRESSBAR(HWND parent, int id, int placeholderId)
+    : CONTROL(parent, id, "msctls_progress32", WS_CHILD | WS_VISIBLE, placeholderId, "", 0) {
+  SendMessageA(hWnd, 0x401, 0, (LPARAM)(100 << 16));
+}
+
 LISTCONTROL::LISTCONTROL(HWND window, int id) : CONTROL(window, id) {
   IsListBox = IsClass("ListBox", -1, -1, -1);
 }

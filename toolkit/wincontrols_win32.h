@@ -62,6 +62,8 @@ class PROGRESSBAR : public CONTROL {
   PROGRESSBAR(HWND window, int id) : CONTROL(window, id) {}
   // Creates a visible progress bar with the range 0..100.
   PROGRESSBAR(HWND parent, int id, int x, int y, int width, int height);
+  // The same in place of the placeholder control `placeholderId` of a page, which it replaces.
+  PROGRESSBAR(HWND parent, int id, int placeholderId);
   ~PROGRESSBAR() override = default;
   // A percentage 0..100.
   void SetPos(int position) { SendMessageA(hWnd, 0x402, (WPARAM)position, 0); }

@@ -14,8 +14,8 @@
 namespace {
 // Counter of generated class names ("AppWindow0", "AppWindow1", ...).
 LONG gWindowClassCounter = -1;
-// The window whose dispatcher has handled WM_DESTROY on this thread; the window procedure runs
-// OnDestroy itself when an overriding WndProc did not let the dispatcher see it.
+// The window whose dispatcher has handled the WM_DESTROY on hand on this thread; DESTROYSCOPE
+// runs OnDestroy itself when an override did not let the dispatcher see it.
 thread_local WINDOW* gDestroyDispatched = nullptr;
 
 KEYEVENT TranslateKey(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -292,6 +292,28 @@ LRESULT WINDOW::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(hWnd, message, wParam, lParam);
 }
 
+DESTROYSCOPE::DESTROYSCOPE(BASEWINDOW* object, HWND hwnd, UINT message)
+    : object(object), hwnd(hwnd), message(message) {
+  if (message != WM_DESTROY) return;
+  outer = gDestroyDispatched;
+  gDestroyDispatched = nullptr;
+}
+
+DESTROYSCOPE::~DESTROYSCOPE() {
+  if (message == WM_DESTROY) {
+    WINDOW* window = dynamic_cast<WINDOW*>(object);
+    bool dispatched = window && gDestroyDispatched == window;
+    gDestroyDispatched = outer;
+    if (window && !dispatched) {
+      window->OnDestroy();
+      window->MsgHook = nullptr;
+    }
+  } else if (message == WM_NCDESTROY) {
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+    if (object->hWnd == hwnd) object->hWnd = nullptr;
+  }
+}
+
 LRESULT CALLBACK WINDOW::ToolkitWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CREATE && lParam) {
     WINDOW* created = static_cast<WINDOW*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
@@ -300,18 +322,11 @@ LRESULT CALLBACK WINDOW::ToolkitWndProc(HWND hwnd, UINT message, WPARAM wParam, 
   }
   BASEWINDOW* object = reinterpret_cast<BASEWINDOW*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
   if (!object) return DefWindowProcA(hwnd, message, wParam, lParam);
+  DESTROYSCOPE scope(object, hwnd, message);
   LRESULT hooked = 0;
   if (object->MsgHook) hooked = object->MsgHook(hwnd, message, wParam, lParam);
   OXLANAPP::HotKey(message, wParam, lParam);
-  WINDOW* window = dynamic_cast<WINDOW*>(object);
-  if (message == WM_DESTROY) gDestroyDispatched = nullptr;
-  LRESULT result = object->WndProc(message, wParam, lParam);
-  if (message == WM_DESTROY && window && gDestroyDispatched != window) {
-    window->OnDestroy();
-    window->MsgHook = nullptr;
-  }
-  if (message == WM_NCDESTROY) SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-  return result | hooked;
+  return object->WndProc(message, wParam, lParam) | hooked;
 }
 
 HINSTANCE WINDOW::ResourceInstance() {
@@ -514,12 +529,13 @@ int WINDOW::FocusFirstControl() {
        child = FindWindowExA(hWnd, child, nullptr, nullptr)) {
     DWORD style = (DWORD)GetWindowLongA(child, GWL_STYLE);
     CONTROL control(child, -1);
-    if (!(style & WS_TABSTOP) || !IsWindowEnabled(child) || control.IsClass("STATIC", -1, -1, -1))
-      continue;
-    // Of a group of radio buttons only the checked one takes the focus.
-    if (control.IsClass("Button", BS_AUTORADIOBUTTON, -1, -1) &&
-        SendMessageA(child, BM_GETCHECK, 0, 0) != BST_CHECKED)
-      continue;
+    if (!IsWindowEnabled(child) || control.IsClass("STATIC", -1, -1, -1)) continue;
+    // Of a group of radio buttons only the checked one takes the focus; a checked button needs
+    // no tab stop of its own.
+    bool checked = control.IsClass("Button", -1, -1, -1) &&
+                   SendMessageA(child, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    bool tabStop = (style & WS_TABSTOP) && !control.IsClass("Button", BS_AUTORADIOBUTTON, -1, -1);
+    if (!checked && !tabStop) continue;
     ::SetFocus(child);
     return (int)GetWindowLongA(child, GWL_ID);
   }

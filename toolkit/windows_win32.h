@@ -40,6 +40,24 @@ class BASEWINDOW {
   virtual ~BASEWINDOW() = default;
 };
 
+// The destroy scheme of both toolkit procedures (windows and dialogs), held around the handling
+// of one message: OnDestroy runs once per WM_DESTROY even where an override keeps the message
+// from the dispatcher, also when an OnDestroy destroys another toolkit window, and at
+// WM_NCDESTROY the object lets go of the handle (a window destroyed with its parent included).
+class DESTROYSCOPE {
+ public:
+  DESTROYSCOPE(BASEWINDOW* object, HWND hwnd, UINT message);
+  ~DESTROYSCOPE();
+  DESTROYSCOPE(const DESTROYSCOPE&) = delete;
+  DESTROYSCOPE& operator=(const DESTROYSCOPE&) = delete;
+
+ private:
+  BASEWINDOW* object;
+  HWND hwnd;
+  UINT message;
+  WINDOW* outer = nullptr;  // the destruction this one is nested in, if any
+};
+
 class WINDOW : public BASEWINDOW {
  public:
   bool AutoDestroy = false;

@@ -11,16 +11,14 @@
 #include "os/osysfile.h"
 #include "os/registry.h"
 #include "resources/strings.h"
+#include "setup/install.h"
 #include "setup/main.h"
+#include "setup/setupdialog.h"
 #include "setup/uninstallrecord.h"
 #include "uninstall/uninstalldriver.h"
 
 namespace {
 
-// Asks the wizard frame to move the focus to the control whose id is wParam.
-const UINT kFocusControl = WM_USER + 9;
-const char kServiceProgram[] = "service.exe";
-const char kServiceTitle[] = "Oxlan Service-Control";
 
 // The record's lists, read once before anything is removed.
 struct RECORDLISTS {
@@ -29,7 +27,7 @@ struct RECORDLISTS {
 
 STRING ReadValue(REGISTRY& key, const char* name) {
   STRING value("");
-  key.Read(name, value);
+  key.ReadText(name, value);
   return value;
 }
 
@@ -100,10 +98,8 @@ void RemoveFile(const STRING& path) {
 }
 
 void StopService() {
-  FILENAME service(gUninstallPath, kServiceProgram);
-  if (!service.Exists() || OSYS::GetOSType() < 1) return;
   for (const char* argument : {"/STOP", "/UNINSTALL"})
-    OSYS::StartProgram(service, argument, gUninstallPath, kServiceTitle, SP_SYNC, nullptr, nullptr);
+    SETUP::RunServiceProgram(gUninstallPath, argument, nullptr);
 }
 
 void RemoveInstalledFiles(const RECORDLISTS& lists) {
@@ -120,21 +116,14 @@ void RemoveInstalledFiles(const RECORDLISTS& lists) {
   });
 }
 
-// Shortcut names are names inside their folder, as files are inside the install folder.
+// Shortcut names are names inside their folder, as files are inside the install folder, and
+// joined as the group step wrote them.
 void RemoveShortcuts(const STRING& folder, const STRING& names, bool withUrl) {
   ForEachEntry(names, [&](const STRING& entry) {
     if (!REMOVAL::IsInsideEntry(entry)) return;
-    RemoveFile(FILENAME(folder, entry || ".LNK"));
-    if (withUrl) RemoveFile(FILENAME(folder, entry || ".URL"));
+    RemoveFile(FILENAME::Join(folder, entry || ".LNK"));
+    if (withUrl) RemoveFile(FILENAME::Join(folder, entry || ".URL"));
   });
-}
-
-void RemoveProgramGroup(const RECORDLISTS& lists) {
-  FILENAME group;
-  group = lists.Startmenu;
-  if (lists.Startmenu.IsEmpty() || !group.IsDirectory()) return;
-  RemoveShortcuts(group, lists.StartmenuFiles, true);
-  group.RmDir();
 }
 
 void RemoveDesktopShortcuts(const RECORDLISTS& lists) {
@@ -148,7 +137,7 @@ void RemoveDesktopShortcuts(const RECORDLISTS& lists) {
 void RemoveDataFolder(const STRING& vendor, const STRINGARRAY& protectedFolders) {
   REGISTRY settings(gUninstallKey.Text(), "Software\\Oxlan\\", 1);
   STRING dataDir;
-  if (!settings.Read("ApplicationDataDir", dataDir) || dataDir.IsEmpty()) return;
+  if (!settings.ReadText("ApplicationDataDir", dataDir) || dataDir.IsEmpty()) return;
   settings.Close();
   FILENAME data;
   data = dataDir;
@@ -221,7 +210,7 @@ void ShowDone(const REMOVALJOB& job, bool everything) {
   // Enabled before the focus moves: a disabled button cannot take it.
   EnableWindow(GetDlgItem(job.Frame, IDC_FRAME_BACK), TRUE);
   EnableWindow(GetDlgItem(job.Frame, IDCANCEL), TRUE);
-  SendMessageA(job.Frame, kFocusControl, IDCANCEL, 0);
+  SendMessageA(job.Frame, WMU_FOCUSCONTROL, IDCANCEL, 0);
 }
 
 }  // namespace
@@ -241,7 +230,7 @@ unsigned __stdcall REMOVAL::Thread(void* argument) {
 
   StopService();
   RemoveInstalledFiles(lists);
-  RemoveProgramGroup(lists);
+  REMOVAL::RemoveProgramGroup(lists.Startmenu, lists.StartmenuFiles);
   RemoveDesktopShortcuts(lists);
   if (everything) RemoveEverything();
   RemoveFileTypes(lists);
@@ -314,6 +303,26 @@ bool REMOVAL::IsProtectedEntry(const STRING& entry, const STRING& protectList) {
     if (guarded.HasText() && guarded == name) return true;
   }
   return false;
+}
+
+void REMOVAL::RemoveProgramGroup(const STRING& startmenu, const STRING& names) {
+  FILENAME group;
+  group = startmenu;
+  if (startmenu.IsEmpty() || !group.IsDirectory()) return;
+  RemoveShortcuts(group, names, true);
+  // A shortcut named "Docs\Manual" made the sub-folder Docs: once its shortcuts are gone it
+  // goes too, innermost first, or the group never empties. One the user filled stays.
+  ForEachEntry(names, [&](const STRING& entry) {
+    if (!IsInsideEntry(entry)) return;
+    STRING folder(entry);
+    FILENAME::BackslashPath(folder);
+    for (int cut = folder.Length() - 1; cut > 0; cut--) {
+      if (folder.At(cut) != '\\') continue;
+      folder.Truncate(cut);
+      if (!FILENAME::Join(group, folder).RmDir()) break;
+    }
+  });
+  group.RmDir();
 }
 
 STRING REMOVAL::VendorFolder(const STRING& key) {

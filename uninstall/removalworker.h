@@ -31,6 +31,9 @@ bool IsInsideEntry(const STRING& entry);
 STRING EntryFileName(const STRING& entry);
 // True when the entry's file name is one of the "|" list `protectList` (case ignored).
 bool IsProtectedEntry(const STRING& entry, const STRING& protectList);
+// Deletes the shortcuts `names` ("|" list, without extension) in the program group folder
+// `startmenu`, the sub-folders their names made once empty, then the folder when empty.
+void RemoveProgramGroup(const STRING& startmenu, const STRING& names);
 // The maker's folder of the product's settings: "Ferox" for keys that begin with
 // "Postwarden" (case ignored), "OxLan" for every other product.
 STRING VendorFolder(const STRING& key);

@@ -33,8 +33,8 @@ void ReadRecord() {
   if (gUninstallKey.IsEmpty()) return;
   REGISTRY record(gUninstallKey.Text(), UNINSTALL_ROOTKEY, 0);
   STRING path, name;
-  if (record.Read("UninstallPath", path)) gUninstallPath = path;
-  if (!record.Read("AppName", name) || name.IsEmpty()) name = gUninstallKey;
+  if (record.ReadText("UninstallPath", path)) gUninstallPath = path;
+  if (!record.ReadText("AppName", name) || name.IsEmpty()) name = gUninstallKey;
   gUninstallAppName = name;
   record.Close();
 }

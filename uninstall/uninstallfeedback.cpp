@@ -12,7 +12,7 @@
 namespace {
 STRING RecordValue(REGISTRY& record, const char* name, const char* def) {
   STRING value;
-  if (!record.Read(name, value) || value.IsEmpty()) value = def;
+  if (!record.ReadText(name, value) || value.IsEmpty()) value = def;
   return value;
 }
 }  // namespace

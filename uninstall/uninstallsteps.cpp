@@ -26,7 +26,7 @@ const char kAppManager[] = "CEAppMgr.exe";
 STRING AppManagerPath() {
   REGISTRY key(HKEY_LOCAL_MACHINE, kAppPathsKey, kAppManager, REGMODE_READ);
   STRING path("");
-  if (key.IsOpen()) key.Read(nullptr, path);
+  if (key.IsOpen()) key.ReadText(nullptr, path);
   path.Trim('B', "\" ");
   return path;
 }
@@ -98,9 +98,7 @@ int UNINSTALL::RemoveModePage(SETUPDIALOGBOX* frame, DATADIALOG* page) {
 
 int UNINSTALL::RemovalPage(SETUPDIALOGBOX* frame, DATADIALOG* page) {
   HWND wizard = frame->Hwnd();
-  CONTROL progress(page->Hwnd(), IDC_REMOVING_PROGRESS, PROGRESS_CLASSA, WS_CHILD | WS_VISIBLE,
-                   IDC_REMOVING_PROGRESS, "");
-  SendMessageA(progress.Hwnd(), PBM_SETRANGE, 0, MAKELPARAM(0, 100));
+  PROGRESSBAR progress(page->Hwnd(), IDC_REMOVING_PROGRESS, IDC_REMOVING_PROGRESS);
   SetFocus(GetDlgItem(wizard, IDCANCEL));
   for (int id : {IDC_FRAME_BACK, IDC_FRAME_NEXT, IDCANCEL}) EnableWindow(GetDlgItem(wizard, id), FALSE);
 

@@ -209,6 +209,9 @@ TEST(StringOps, ExtractionAndSearch) {
   EXPECT_EQ(Str(m), "");
   EXPECT_EQ(Str(s.Mid(1)), "bc");
   EXPECT_EQ(Str(s.Left(2)), "ab");
+  // Left (n) is Mid (0, n): a count of -1 runs to the end.
+  EXPECT_EQ(Str(s.Left(-1)), "abc");
+  EXPECT_EQ(Str(s.Left(0)), "");
   STRING text("Hello World hello");
   EXPECT_EQ(text.Pos("hello"), 12);
   EXPECT_EQ(text.iPos("hello"), 0);

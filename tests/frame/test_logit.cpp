@@ -250,6 +250,25 @@ unsigned __stdcall WriteRecords(void* argument) {
   return 0;
 }
 
+// The records of the writer threads in a log: each whole and in place, counted per thread;
+// returns the number of broken ones.
+int CountThreadRecords(const std::string& text, int threads, std::vector<int>* seen) {
+  seen->assign(threads, 0);
+  int bad = 0;
+  for (const std::string& record : Records(text)) {
+    std::string t = Text(record);
+    if (t.rfind("T", 0) != 0) continue;
+    int id = t[1] - '0';
+    if (id < 0 || id >= threads || t != "T" + std::to_string(id) + ":" +
+                                            std::string(200, (char)('a' + id)) + "\r\n") {
+      bad++;
+      continue;
+    }
+    (*seen)[id]++;
+  }
+  return bad;
+}
+
 TEST(LogRecords, ThreadsNeverInterleaveWithinALine) {
   LogFile log("threads.log");
   const int kThreads = 4, kRecords = 300;
@@ -261,22 +280,46 @@ TEST(LogRecords, ThreadsNeverInterleaveWithinALine) {
     ASSERT_NE(threads[i], nullptr);
   }
   for (HANDLE h : threads) EXPECT_TRUE(OSYS::WaitThread(h, 60000));
-  std::string text = log.Close();
-  int seen[kThreads] = {};
-  int bad = 0;
-  for (const std::string& record : Records(text)) {
-    std::string t = Text(record);
-    if (t.rfind("T", 0) != 0) continue;
-    int id = t[1] - '0';
-    if (id < 0 || id >= kThreads || t != "T" + std::to_string(id) + ":" +
-                                              std::string(200, (char)('a' + id)) + "\r\n") {
-      bad++;
-      continue;
-    }
-    seen[id]++;
-  }
-  EXPECT_EQ(bad, 0);
+  std::vector<int> seen;
+  EXPECT_EQ(CountThreadRecords(log.Close(), kThreads, &seen), 0);
   for (int i = 0; i < kThreads; i++) EXPECT_EQ(seen[i], kRecords) << "thread " << i;
+}
+
+volatile LONG gStopWriters = 0;
+
+unsigned __stdcall WriteUntilStopped(void* argument) {
+  const ThreadJob* job = static_cast<const ThreadJob*>(argument);
+  std::string body(200, (char)('a' + job->id));
+  while (!gStopWriters) Logit("T%d:%s\n", job->id, body.c_str());
+  return 0;
+}
+
+// /LOGITCLOSE and the hot keys close and reopen the log while workers write: a record is
+// whole or not there, and nothing fails.
+TEST(LogRecords, ClosingAndReopeningUnderWritingThreads) {
+  LogitOption("/LOGITCLOSE");
+  DeleteFileA("reopened.log");
+  int failures = gAssertFailures;
+  const int kThreads = 3;
+  ThreadJob jobs[kThreads];
+  HANDLE threads[kThreads];
+  gStopWriters = 0;
+  for (int i = 0; i < kThreads; i++) {
+    jobs[i] = {i, 0};
+    threads[i] = OSYS::CreateThread(WriteUntilStopped, &jobs[i]);
+    ASSERT_NE(threads[i], nullptr);
+  }
+  for (int round = 0; round < 300; round++) {
+    LogitOption("/LOGITKEEP:reopened.log");
+    Sleep(round % 3);
+    LogitOption("/LOGITCLOSE");
+  }
+  InterlockedExchange(&gStopWriters, 1);
+  for (HANDLE h : threads) EXPECT_TRUE(OSYS::WaitThread(h, 60000));
+  EXPECT_EQ(gAssertFailures, failures) << gLastAssertion;
+  std::vector<int> seen;
+  EXPECT_EQ(CountThreadRecords(ReadFile("reopened.log"), kThreads, &seen), 0);
+  for (int i = 0; i < kThreads; i++) EXPECT_GT(seen[i], 0) << "thread " << i;
 }
 
 TEST(LogTargets, StandardErrorStaysOpen) {

@@ -418,19 +418,26 @@ TEST_F(KivHookTest, OlderRecordsInTheSameFolder) {
     const char* startmenuFrom;      // the record whose program group reason 9 takes
     std::vector<std::string> kept;  // records left afterwards
     bool groupRemoved;
+    bool newGroupIsOld;             // StartmenuName names the older group's folder
   } cases[] = {
       {"KIV6: KIV4 in the same folder", SETUP::NewSetupHookKIV6,
-       {{"KIV4", true}, {"KIV", false}}, "KIV4", {"KIV"}, true},
+       {{"KIV4", true}, {"KIV", false}}, "KIV4", {"KIV"}, true, false},
       {"KIV6: KIV5 alone keeps its group", SETUP::NewSetupHookKIV6, {{"KIV5", true}}, "KIV5", {},
-       false},
+       false, false},
       {"KIV6: KIV5 before KIV4", SETUP::NewSetupHookKIV6, {{"KIV4", true}, {"KIV5", true}}, "KIV5",
-       {}, true},
+       {}, true, false},
       {"KIV6: nothing in the same folder", SETUP::NewSetupHookKIV6,
-       {{"KIV4", false}, {"KIV5", false}}, nullptr, {"KIV4", "KIV5"}, false},
-      {"KIV5: KIV4 keeps its group", SETUP::NewSetupHookKIV5, {{"KIV4", true}}, "KIV4", {}, false},
-      {"KIV5: KIV removes its group", SETUP::NewSetupHookKIV5, {{"KIV", true}}, "KIV", {}, true},
+       {{"KIV4", false}, {"KIV5", false}}, nullptr, {"KIV4", "KIV5"}, false, false},
+      {"KIV5: KIV4 keeps its group", SETUP::NewSetupHookKIV5, {{"KIV4", true}}, "KIV4", {}, false,
+       false},
+      {"KIV5: KIV removes its group", SETUP::NewSetupHookKIV5, {{"KIV", true}}, "KIV", {}, true,
+       false},
       {"KIV5: a KIV5 record is not its business", SETUP::NewSetupHookKIV5,
-       {{"KIV5", true}, {"KIV4", false}}, nullptr, {"KIV4", "KIV5"}, false},
+       {{"KIV5", true}, {"KIV4", false}}, nullptr, {"KIV4", "KIV5"}, false, false},
+      {"KIV6: KIV4's group is the new one", SETUP::NewSetupHookKIV6, {{"KIV4", true}}, "KIV4", {},
+       false, true},
+      {"KIV5: KIV's group is the new one", SETUP::NewSetupHookKIV5, {{"KIV", true}}, "KIV", {},
+       false, true},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -443,8 +450,9 @@ TEST_F(KivHookTest, OlderRecordsInTheSameFolder) {
       WriteTree(group, {{"KIV.lnk", "link"}, {"Help.url", "url"}});
       MakeKey(HKEY_LOCAL_MACHINE, key + "\\Sub");
     }
-    STRING groupDir("C:\\new group");
-    c.hook(HOOKGROUPCHOSEN, 0, 0, 0, 0, (INT_PTR)&groupDir);
+    gProgramGroupDir = "C:\\new group";
+    if (c.newGroupIsOld) gProgramGroupDir = (Root + "\\GROUP " + c.startmenuFrom + "\\").c_str();
+    c.hook(HOOKGROUPCHOSEN, 0, 0, 0, 0, (INT_PTR)&gProgramGroupDir);
     c.hook(HOOKSHORTCUTSDONE, 0, 0, 0, 0, (INT_PTR) "KIV6");
     std::vector<std::string> kept;
     for (const char* k : {"KIV", "KIV4", "KIV5"})
@@ -454,6 +462,7 @@ TEST_F(KivHookTest, OlderRecordsInTheSameFolder) {
       std::string group = Root + "\\Group " + r.key;
       bool gone = c.groupRemoved && c.startmenuFrom && std::string(r.key) == c.startmenuFrom;
       EXPECT_EQ(Exists(group), !gone) << c.name << " " << r.key;
+      EXPECT_EQ(Exists(group + "\\KIV.lnk"), !gone) << c.name << " " << r.key;
     }
   }
 }

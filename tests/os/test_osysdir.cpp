@@ -116,6 +116,44 @@ TEST(ListFiles, LinkedFoldersAreListedNotEntered) {
   EXPECT_EQ(count, 4);
 }
 
+// Names an editor leaves ("~$notes.docx") or that look like shell strings are files of the
+// folder, never read again as user paths.
+const char* const kOddNames[] = {"~$notes.docx", "~WRL0001.tmp", "~sub\\~inner.txt",
+                                 "%USERNAME%.txt", "$(APPDATA).txt", "%APPDATA%"};
+
+TEST(ListFiles, NamesAreJoinedToTheirFolderAsFound) {
+  std::string d = Tree("ls_odd", {"~sub\\"});
+  for (const char* name : kOddNames) WriteFile(d + "\\" + name, name);
+  STRINGARRAY list(16);
+  OSYS::ListFiles(d.c_str(), "*", &list, true);
+  std::set<std::string> found;
+  for (int i = 0; i < list.Count(); i++) {
+    std::string entry = Str(*list.GetItem(i));
+    EXPECT_EQ(entry.rfind(d + "\\", 0), 0u) << entry << " is not in its folder";
+    found.insert(entry.rfind(d, 0) == 0 ? entry.substr(d.size()) : entry);
+  }
+  std::set<std::string> expect = {"\\sub\\f.txt", "\\g.txt", "\\sub", "\\~sub"};
+  for (const char* name : kOddNames) expect.insert(std::string("\\") + name);
+  EXPECT_EQ(found, expect);
+}
+
+TEST(TreeOperations, OddNamesAreCopiedAndRemovedInsideTheTree) {
+  std::string d = Tree("dt_odd", {"~sub\\"});
+  for (const char* name : kOddNames) WriteFile(d + "\\" + name, name);
+  // A file of the same name in the current directory is no part of the tree.
+  WriteFile("~$notes.docx", "stays");
+  std::string copy = Here() + "\\ct_odd";
+  Wipe(copy);
+  int failures = gAssertFailures;
+  EXPECT_TRUE(OSYS::CopyTree(d.c_str(), copy.c_str(), "*.*", true, false));
+  EXPECT_EQ(gAssertFailures, failures) << gLastAssertion;
+  for (const char* name : kOddNames) EXPECT_EQ(ReadFile(copy + "\\" + name), name) << name;
+  OSYS::DeleteTree(d.c_str(), "*.*", true);
+  EXPECT_FALSE(Exists(d));
+  EXPECT_EQ(ReadFile("~$notes.docx"), "stays");
+  DeleteFileA("~$notes.docx");
+}
+
 TEST(MakePath, CreatesEveryMissingFolder) {
   std::string base = Here() + "\\mp_base";
   Wipe(base);

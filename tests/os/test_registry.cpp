@@ -129,23 +129,27 @@ TEST_F(Registry, ValuesOfEachType) {
   ASSERT_EQ(RegSetValueExA(r.hKey, "expand", 0, REG_EXPAND_SZ, (const BYTE*)expand, sizeof expand),
             ERROR_SUCCESS);
 
+  // Read gives the bytes; ReadText the text up to the first zero.
   struct Case {
     const char* name;
     std::string bytes;
+    std::string text;
   } cases[] = {
-      {"abc", "abc"},
-      {"long", longText},
-      {"empty", std::string(1, '\0')},
-      {"number", std::string("\x04\x03\x02\x01", 4)},
-      {"bytes", std::string("G\0R", 3)},
-      {"nobytes", ""},
-      {"", "default"},
-      {"expand", std::string(expand, sizeof expand)},
+      {"abc", "abc", "abc"},
+      {"long", longText, longText},
+      {"empty", std::string(1, '\0'), ""},
+      {"number", std::string("\x04\x03\x02\x01", 4), std::string("\x04\x03\x02\x01", 4)},
+      {"bytes", std::string("G\0R", 3), "G"},
+      {"nobytes", "", ""},
+      {"", "default", "default"},
+      {"expand", std::string(expand, sizeof expand), expand},
   };
   for (const Case& c : cases) {
-    STRING out;
+    STRING out, text;
     EXPECT_TRUE(r.Read(c.name, out)) << c.name;
     EXPECT_EQ(Str(out), c.bytes) << c.name;
+    EXPECT_TRUE(r.ReadText(c.name, text)) << c.name;
+    EXPECT_EQ(Str(text), c.text) << c.name;
   }
   STRING empty;
   ASSERT_TRUE(r.Read("empty", empty));
@@ -153,6 +157,7 @@ TEST_F(Registry, ValuesOfEachType) {
 
   STRING out("unchanged");
   EXPECT_FALSE(r.Read("no such value", out));
+  EXPECT_FALSE(r.ReadText("no such value", out));
   EXPECT_EQ(Str(out), "unchanged");
   EXPECT_FALSE(r.Write("bad", nullptr, 4));
   EXPECT_FALSE(r.Write("bad", "x", -1));

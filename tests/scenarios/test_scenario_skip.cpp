@@ -13,6 +13,16 @@ TEST(SkipKeys, OnlyTheFinishPageIsShown) {
   ExpectInstalled(s, s.InstallDir, "1.2", true, true);
 }
 
+// Without AppVersion the product has no version: "4.00" is only how the choice of the KIV hooks
+// reads a missing one.
+TEST(SkipKeys, WithoutAppVersionNoVersionIsRecorded) {
+  std::vector<CONFIGLINE> keys = UnattendedKeys();
+  keys.push_back({"AppVersion", nullptr});
+  SCENARIO s("ScNoVersion", keys);
+  ExpectCompleted(s.Run(s.Finish() + "exit 0 60"), "no version");
+  ExpectInstalled(s, s.InstallDir, "", true, true);
+}
+
 // A complete path in InstallPath (leading "*") is taken as it is.
 TEST(SkipKeys, CompleteInstallPath) {
   SCENARIO s("ScSkipPath");

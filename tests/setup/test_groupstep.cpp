@@ -273,6 +273,8 @@ TEST_F(GroupStepTest, GroupDesktopUninstallShortcutRecordAndFirewall) {
   EXPECT_EQ(RecordValue("UninstallDesktopFiles"), "Kiv 6");
   EXPECT_EQ(Joined(), "9 " + group + "\n10 " + kIniKey + "\n");
   EXPECT_EQ(FirewallList(), "1|" + install + "\\kiv.exe|Kiv 6\n1|" + install + "\\tool.exe|Kiv\n");
+  // The page was shown: its skip key, missing, was read with its default, which stays.
+  EXPECT_STREQ(gSetupConfig.Get("InstallSkipStartMenu").Safe(), "0");
 
   // For lnkinfo, with the install folder named so that the script can find it.
   WriteFile(lnkOut + "\\install-folder.txt", install);

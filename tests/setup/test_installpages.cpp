@@ -327,6 +327,27 @@ TEST_F(InstallPagesTest, ANewInstallAsksForAgreementAndTrimsTheDirectory) {
                   "3: 201 101 [C:\\Notely] C:\\Notely = 149", "6: [A tip from the makers of $PROG] fonts MS Shell Dlg/MS Shell Dlg restored = 149", "7: = 0"}));
 }
 
+// A skip key that the configuration lacks is read with its default "0", which stays in the
+// table for the hooks that read it later.
+TEST_F(InstallPagesTest, MissingSkipKeysAreStoredAsZero) {
+  SetConfig("Advertise", "advert.cfg");
+  WriteFile("advert.cfg", "Product=Notely Pro\r\n");
+  std::vector<STEP> steps = PagesTable();
+  std::string report;
+  int result = RunWizard(
+      steps,
+      "wait \"Pages test\"; expect 666 \"Welcome*\"; click 149; "
+      "expect 666 \"Licence agreement\"; check 301; click 149; "
+      "expect 666 \"Choose the install folder\"; click 149; "
+      "expect 666 \"A tip from the makers of Notely\"; click 149; "
+      "expect 666 \"Setup complete\"; click 2",
+      &report);
+  EXPECT_EQ(result, 1);
+  for (const char* key : {"InstallSkipInstallType", "InstallSkipLicense", "InstallSkipInstallDir",
+                          "InstallSkipAdvertise"})
+    EXPECT_STREQ(gSetupConfig.Get(key).Safe(), "0") << key;
+}
+
 TEST_F(InstallPagesTest, AnAgreementGivenInTheConfigurationEnablesNext) {
   SetConfig("InstallLicenseAgree", "1");
   std::vector<STEP> steps = OneStep({STEPLICENSE, 2904, 2905, 2003, nullptr, LicenseStep, 0});

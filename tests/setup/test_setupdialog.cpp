@@ -154,7 +154,7 @@ int KeyStep(SETUPDIALOGBOX* frame, DATADIALOG* page) {
     PostMessageA(f, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     PostMessageA(GetDlgItem(f, IDC_FRAME_BACK), BM_CLICK, 0, 0);
   } else if (action == "enter-on-back") {
-    PostMessageA(f, WM_USER + 9, IDC_FRAME_BACK, 0);
+    PostMessageA(f, WMU_FOCUSCONTROL, IDC_FRAME_BACK, 0);
     PostMessageA(GetDlgItem(f, IDC_FRAME_BACK), WM_KEYDOWN, VK_RETURN, 0x1C0001);
   } else if (action == "enter-on-page-button") {
     page->AddItem(new DATAPUSH(IDC_PAGE_BUTTON, &gPushed, RecordPush, 0, 7));

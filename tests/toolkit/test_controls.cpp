@@ -191,6 +191,23 @@ TEST_F(Controls, ProgressBarRangeAndPosition) {
   EXPECT_EQ(PROGRESSBAR(P(), 60).Hwnd(), bar.Hwnd());
 }
 
+// The pages' way: the bar takes a placeholder's place and id.
+TEST_F(Controls, ProgressBarInPlaceOfAPlaceholder) {
+  HWND placeholder = CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE, 12, 30, 180, 14, P(),
+                                     (HMENU)61, nullptr, nullptr);
+  ASSERT_NE(placeholder, nullptr);
+  RECT before = CONTROL(placeholder, -1).GetRect();
+  PROGRESSBAR bar(P(), 61, 61);
+  ASSERT_TRUE(bar.IsValid());
+  EXPECT_FALSE(IsWindow(placeholder));
+  EXPECT_EQ(GetDlgItem(P(), 61), bar.Hwnd());
+  RECT after = bar.GetRect();
+  EXPECT_TRUE(EqualRect(&before, &after));
+  PBRANGE range;
+  SendMessageA(bar.Hwnd(), PBM_GETRANGE, FALSE, (LPARAM)&range);
+  EXPECT_EQ(range.iHigh, 100);
+}
+
 TEST_F(Controls, DropdownKindsAreChecked) {
   Make(P(), "ListBox", 70, 0, 0, 60);
   Make(P(), "ComboBox", 71, CBS_DROPDOWN, 100, 80);

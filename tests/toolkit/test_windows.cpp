@@ -22,8 +22,13 @@ class RECORDER : public WINDOW {
   std::vector<std::string> Calls;
   std::map<std::string, int> Results;
 
-  explicit RECORDER(int id = 0, DWORD style = WS_OVERLAPPEDWINDOW)
-      : WINDOW(style, "Recorder", 20, 20, 300, 200, nullptr, id, 0, "OxLanTestRecorder") {}
+  explicit RECORDER(int id = 0, DWORD style = WS_OVERLAPPEDWINDOW, HWND parent = nullptr)
+      : WINDOW(style, "Recorder", 20, 20, 300, 200, parent, id, 0, "OxLanTestRecorder") {}
+  int Count(const std::string& name) const {
+    int n = 0;
+    for (const std::string& call : Calls) n += call == name;
+    return n;
+  }
 
   int Rec(const std::string& name, const std::string& detail = "") {
     Calls.push_back(detail.empty() ? name : name + " " + detail);
@@ -261,6 +266,36 @@ TEST_F(Windows, OnDestroyRunsEvenWhenWndProcBypassesTheDispatcher) {
   EXPECT_FALSE(w.IsValid());
 }
 
+// Its OnDestroy destroys another toolkit window, as a frame destroys its page.
+class DESTROYER : public RECORDER {
+ public:
+  WINDOW* Other = nullptr;
+  int OnDestroy() override {
+    if (Other) Other->Destroy();
+    return Rec("OnDestroy");
+  }
+};
+
+TEST_F(Windows, OnDestroyOnceAndNoHandleOfADestroyedWindow) {
+  RECORDER other;
+  DESTROYER first;
+  first.Other = &other;
+  Drain();
+  first.Destroy();
+  EXPECT_EQ(first.Count("OnDestroy"), 1) << "destroying another window inside OnDestroy";
+  EXPECT_EQ(other.Count("OnDestroy"), 1);
+  EXPECT_EQ(other.Hwnd(), nullptr);
+
+  // A child destroyed together with its parent lets go of its handle.
+  RECORDER parent;
+  RECORDER child(7, WS_CHILD | WS_VISIBLE, parent.Hwnd());
+  ASSERT_NE(child.Hwnd(), nullptr);
+  Drain();
+  parent.Destroy();
+  EXPECT_EQ(child.Count("OnDestroy"), 1);
+  EXPECT_EQ(child.Hwnd(), nullptr) << "the child keeps the handle of a destroyed window";
+}
+
 TEST_F(Windows, ViewsOfHandlesAndTheirIds) {
   WINDOW none((HWND) nullptr);
   EXPECT_EQ(none.Id, -1);
@@ -408,8 +443,10 @@ TEST_F(Windows, FocusFirstControlSkipsWhatATabWouldSkip) {
   Child(w.Hwnd(), "Edit", 802, WS_TABSTOP | WS_DISABLED);
   Child(w.Hwnd(), "Edit", 803);
   HWND first = Child(w.Hwnd(), "Button", 804, WS_TABSTOP | BS_AUTORADIOBUTTON);
-  HWND second = Child(w.Hwnd(), "Button", 805, WS_TABSTOP | BS_AUTORADIOBUTTON);
+  HWND second = Child(w.Hwnd(), "Button", 805, BS_AUTORADIOBUTTON);
   SendMessageA(second, BM_SETCHECK, BST_CHECKED, 0);
+  // Checking gave the button a tab stop; without one, being checked is enough.
+  SetWindowLongA(second, GWL_STYLE, GetWindowLongA(second, GWL_STYLE) & ~WS_TABSTOP);
   EXPECT_EQ(w.FocusFirstControl(), 805) << "of the radio buttons only the checked one";
   EXPECT_EQ(GetFocus(), second);
   SendMessageA(second, BM_SETCHECK, BST_UNCHECKED, 0);

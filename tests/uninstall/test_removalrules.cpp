@@ -1,9 +1,12 @@
 // The rules the removal applies to what a record names: which folders a tree deletion may
 // empty, which file entries stay inside the install folder, protected names, the vendor folder,
-// and the fields of the feedback mail.
+// the program group with its sub-folders, and the fields of the feedback mail.
 #include <gtest/gtest.h>
 
 #include <windows.h>
+
+#include <string>
+#include <vector>
 
 #include "core/stringarray.h"
 #include "os/osys.h"
@@ -109,6 +112,56 @@ TEST(RemovalRules, ProtectedNamesMatchTheFileNameOnly) {
     EXPECT_EQ(REMOVAL::IsProtectedEntry(c.entry, c.protect), c.kept) << c.entry << " / " << c.protect;
   EXPECT_STREQ(REMOVAL::EntryFileName("C:b.ini").Safe(), "b.ini");
   EXPECT_STREQ(REMOVAL::EntryFileName("a/b\\c.txt").Safe(), "c.txt");
+}
+
+bool Exists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void Touch(const std::string& path) {
+  for (size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1))
+    CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  CloseHandle(h);
+}
+
+// The group of shortcuts made in sub-folders: each sub-folder goes with its shortcuts, and the
+// group with them, unless the user put something else there.
+TEST(RemovalRules, ProgramGroupWithItsSubFolders) {
+  char cwd[MAX_PATH];
+  GetCurrentDirectoryA(sizeof cwd, cwd);
+  const std::string group = std::string(cwd) + "\\rm_group";
+  const char* const shortcuts[] = {"Demo.LNK", "Home.URL", "Docs\\Manual.LNK",
+                                   "Docs\\Deep\\Guide.LNK", "~Tools\\~Edit.LNK"};
+  const char names[] = "Demo|Home|Docs\\Manual|Docs/Deep/Guide|~Tools\\~Edit";
+  struct Case {
+    const char* userFile;          // left in the group by the user, or null
+    std::vector<const char*> kept;  // what remains besides the user's file
+  } cases[] = {
+      {nullptr, {}},
+      {"Docs\\notes.txt", {"Docs"}},
+      {"Docs\\Deep\\notes.txt", {"Docs\\Deep"}},
+      {"Other\\x.LNK", {}},
+  };
+  for (const Case& c : cases) {
+    const std::string what = c.userFile ? c.userFile : "(nothing else)";
+    for (const char* s : shortcuts) Touch(group + "\\" + s);
+    if (c.userFile) Touch(group + "\\" + c.userFile);
+    REMOVAL::RemoveProgramGroup(group.c_str(), names);
+    for (const char* s : shortcuts) EXPECT_FALSE(Exists(group + "\\" + s)) << s << " / " << what;
+    EXPECT_FALSE(Exists(group + "\\~Tools")) << what;
+    EXPECT_EQ(Exists(group), c.userFile != nullptr) << what;
+    for (const char* k : c.kept) EXPECT_TRUE(Exists(group + "\\" + k)) << k << " / " << what;
+    if (!c.userFile) continue;
+    EXPECT_TRUE(Exists(group + "\\" + c.userFile)) << what;
+    std::string user = group + "\\" + c.userFile;
+    DeleteFileA(user.c_str());
+    // Cleared by hand for the next case.
+    for (size_t at = user.rfind('\\'); at > group.size(); at = user.rfind('\\', at - 1))
+      RemoveDirectoryA(user.substr(0, at).c_str());
+    RemoveDirectoryA(group.c_str());
+    ASSERT_FALSE(Exists(group)) << what;
+  }
 }
 
 TEST(RemovalRules, VendorFolderOfTheKey) {

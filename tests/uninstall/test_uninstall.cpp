@@ -331,6 +331,25 @@ TEST(Uninstall, NoRecordGivesTheErrorBoxAndLeavesTheEmptyKey) {
   SHDeleteKeyA(HKEY_LOCAL_MACHINE, record.c_str());
 }
 
+// Empty values are missing ones: a nameless record is called by its key, one without a folder
+// is no record. (setup.cfg without AppName writes an empty AppName.)
+TEST(Uninstall, EmptyValuesOfTheRecordCountAsMissing) {
+  PRODUCT p("RmNoName");
+  SetString(HKEY_LOCAL_MACHINE, p.Record(), "AppName", "");
+  FreshTemp("noname");
+  std::string script = "wait \"RmNoName Uninstall\" 20; expect 65535 \"*RmNoName*\"; answer no; "
+                       "exit 0 20";
+  ExpectRun(RunSetup(p.Dir, "-remove " + p.Key, script), 0, "no name");
+  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, p.Record()));
+
+  SetString(HKEY_LOCAL_MACHINE, p.Record(), "UninstallPath", "");
+  ExpectRun(RunSetup(p.Dir, "-remove " + p.Key,
+                     BoxScript("OxLan Uninstall",
+                               "Files missing or this software has already been uninstalled!", 0)),
+            0, "no folder");
+  EXPECT_TRUE(Exists(p.Dir + "\\a.exe"));
+}
+
 TEST(Uninstall, NoToTheConfirmationChangesNothing) {
   PRODUCT p("RmNo");
   std::string temp = FreshTemp("no");
