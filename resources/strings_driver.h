@@ -8,3 +8,5 @@
 // The wizard's cancel question, and the final message ("$PROGRAM": the product's name).
 #define IDS_DRIVER_CANCEL_QUESTION 2987
 #define IDS_DRIVER_FINISHED 2994
+// The folder given with /DIR cannot be an install directory ("$DIR": the folder).
+#define IDS_DRIVER_BAD_DIR 3020

@@ -9,6 +9,7 @@
 #include "resources/strings.h"
 #include "setup/install.h"
 #include "setup/main.h"
+#include "setup/runoutcome.h"
 #include "setup/setupconfig.h"
 #include "setup/setupdialog.h"
 #include "setup/uninstallrecord.h"
@@ -20,6 +21,10 @@ namespace {
 // Asks the frame to move the focus to the control whose id is wParam.
 const UINT kFocusControl = WM_USER + 9;
 const char kServiceTitle[] = "Oxlan Service-Control";
+// A silent run retries an entry that cannot be written a few times, with a pause between: a
+// file in use may free itself. Then the copy fails.
+const int kSilentRetries = 3;
+const int kSilentRetryPauseMs = 2000;
 
 // What the worker needs; lives in CopyStep's frame until the worker has been joined.
 struct COPYWORKER {
@@ -61,13 +66,16 @@ bool EndsWithDummy(const char* name) {
   return n >= 9 && STRING::Compare(name + n - 9, "dummy.tmp") == 0;
 }
 
-// The retry question for an entry that could not be extracted; true for Yes.
-bool AskRetry(const char* entry) {
+// The retry question for an entry that could not be extracted; true for Yes. `attempt` counts
+// the failures of this entry from 1.
+bool AskRetry(const char* entry, int attempt) {
   STRING text = OSYS::GetStringFromResource(IDS_COPY_RETRY);
   text.Replace("$FILE", entry);
   text.Replace("$PROGRAM", ConfigText(gSetupConfig, "AppName").Safe());
+  bool silentAnswer = attempt <= kSilentRetries;
+  if (WINOXLAN::Silent() && silentAnswer) OSYS::Sleep(kSilentRetryPauseMs);
   return WINOXLAN::YesNoMsgBox(nullptr, OSYS::GetStringFromResource(IDS_SETUP_CAPTION).Safe(),
-                               text.Safe());
+                               text.Safe(), silentAnswer);
 }
 
 // Extracts every entry of one archive into the install directory and records the names in
@@ -81,9 +89,9 @@ bool ExtractPayload(const COPYWORKER& w, const PAYLOAD& payload, const STRING& a
   int64_t done = unzipper.First(name);
   while (name[0]) {
     int proceeded = 0;
-    while (!unzipper.Extract(name, gInstallDir.Safe(), &proceeded)) {
+    for (int attempt = 1; !unzipper.Extract(name, gInstallDir.Safe(), &proceeded); attempt++) {
       Logit("SETUP::ActualCopy %s could not be extracted from %s\n", name, payload.archive);
-      if (!AskRetry(name)) return false;
+      if (!AskRetry(name, attempt)) return false;
     }
     // An archive of empty files has no total: the bar then stays where it is.
     if (payload.progress && total > 0) w.progress->SetPos((int)(done * 100 / total));
@@ -121,6 +129,7 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
   INT_PTR frameWindow = reinterpret_cast<INT_PTR>(w.frame->hWnd);
   INT_PTR progressWindow = reinterpret_cast<INT_PTR>(w.progress->hWnd);
   Logit("SETUP::ActualCopy into %s\n", gInstallDir.Safe());
+  RUNOUTCOME::SetCopy(COPY_STARTED);
   SetPageText(w, IDS_COPY_RUNNING);
   SETUP::CallNewSetupHook(fpNewSetupHook, HOOKCOPYSTART, 0, frameWindow, progressWindow, 0,
                           gInstallType.ToInt());
@@ -164,13 +173,19 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
       SendMessageA(FrameButton(w, IDC_FRAME_NEXT), BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
       SendMessageA(w.frame->hWnd, kFocusControl, IDC_FRAME_NEXT, 0);
     }
-    moveOn = noCopyComplete || ConfigFlag(gSetupConfig, "InstallSkipCopyComplete", "0");
+    moveOn = noCopyComplete || ConfigFlag(gSetupConfig, "InstallSkipCopyComplete", "0") ||
+             WINOXLAN::Silent();
+    RUNOUTCOME::SetCopy(COPY_DONE);
+  } else {
+    RUNOUTCOME::SetCopy(COPY_FAILED);
   }
   EnableFrameButton(w, IDCANCEL, true);
   // Not after an abandoned copy: moving on would leave a half-installed product unrecorded.
-  if (moveOn)
-    PostMessageA(w.frame->hWnd, WM_COMMAND, MAKEWPARAM(IDC_FRAME_NEXT, BN_CLICKED),
-                 (LPARAM)FrameButton(w, IDC_FRAME_NEXT));
+  // A silent run has nobody to press Back or Cancel: it ends there.
+  int command = moveOn ? IDC_FRAME_NEXT : WINOXLAN::Silent() ? IDCANCEL : 0;
+  if (command)
+    PostMessageA(w.frame->hWnd, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED),
+                 (LPARAM)FrameButton(w, command));
   Logit("SETUP::~ActualCopy %s\n", completed ? "completed" : "abandoned");
   return 0;
 }
@@ -201,8 +216,11 @@ int CopyStep(SETUPDIALOGBOX* frame, DATADIALOG* page) {
     // Without a worker nothing would ever enable the buttons again.
     ASSERT(thread);
     for (int id : buttons) EnableWindow(GetDlgItem(frame->hWnd, id), id != IDC_FRAME_NEXT);
+    if (WINOXLAN::Silent())
+      PostMessageA(frame->hWnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                   (LPARAM)GetDlgItem(frame->hWnd, IDCANCEL));
   }
-  int code = frame->RunPage();
+  int code = frame->RunWorkPage();
   // The worker may still be sending to the frame (a page closed by its system menu), so
   // the wait keeps the messages moving.
   if (thread) {

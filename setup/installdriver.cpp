@@ -14,8 +14,10 @@
 #include "resources/strings.h"
 #include "setup/install.h"
 #include "setup/main.h"
+#include "setup/runoutcome.h"
 #include "setup/setupconfig.h"
 #include "setup/setupdialog.h"
+#include "setup/unattended.h"
 #include "toolkit/msgbox.h"
 
 namespace {
@@ -55,7 +57,7 @@ STRING Caption() { return OSYS::GetStringFromResource(IDS_SETUP_CAPTION); }
 int StartError(const STRING& text) {
   Logit("SETUP::Install start error: %s\n", text.Safe());
   WINOXLAN::ErrorMsgBox(nullptr, Caption().Safe(), text.Safe());
-  return 0;
+  return SETUPEXIT_NOSTART;
 }
 
 int StartError(int id) { return StartError(OSYS::GetStringFromResource(id)); }
@@ -151,7 +153,20 @@ int SETUP::Install() {
   STEP steps[kStepSlots];
   FillSteps(steps);
 
+  // A folder given on the command line is checked before anything else happens.
+  STRING dirArgument = UNATTENDED::InstallDirArgument();
+  if (!dirArgument.IsNull() && UNATTENDED::InstallDirProblem(dirArgument)) {
+    Logit("SETUP::Install bad command line: /DIR %s: %s\n", dirArgument.Safe(),
+          UNATTENDED::InstallDirProblem(dirArgument));
+    STRING text = OSYS::GetStringFromResource(IDS_DRIVER_BAD_DIR);
+    text.Replace("$DIR", dirArgument.Safe());
+    return StartError(text);
+  }
+
   if (!gSetupConfig.Load(STRING("setup.cfg"))) return StartError(IDS_DRIVER_NO_CONFIG);
+  // Before the hooks' first call, so that a hook library reads it as any other key.
+  int silent = WINOXLAN::Silent();
+  gSetupConfig.Get("SetupSilent") = STRING(silent == 2 ? "2" : silent == 1 ? "1" : "0");
   if (!RequiredLibrariesPresent()) return StartError(IDS_DRIVER_NO_DAO);
   if (ConfigFlag(gSetupConfig, "ActiveSyncInstall") && !FindCEAppMgr())
     return StartError(IDS_DRIVER_NO_CEAPPMGR);
@@ -182,6 +197,7 @@ int SETUP::Install() {
   // Opened for the whole run, so that even a cancelled setup leaves the product's key.
   REGISTRY uninstallKey(HKEY_LOCAL_MACHINE, kUninstallKey, IniKey().Text(), REGMODE_CREATE);
   gInstallDir = earlier.HasText() ? earlier : DefaultInstallDir();
+  if (!dirArgument.IsNull()) gInstallDir = dirArgument;
   Logit("SETUP::Install title %s dir %s\n", gSetupTitle.Safe(), gInstallDir.Safe());
 
   STRING caption = Caption();
@@ -192,7 +208,9 @@ int SETUP::Install() {
   frame->Hook = fpNewSetupHook;
 
   int result = frame->Run(steps, STEPFINISH);
-  Logit("SETUP::Install wizard result %d\n", result);
+  SETUPEXIT exitCode = RUNOUTCOME::InstallExitCode(result, RUNOUTCOME::Copy());
+  Logit("SETUP::Install wizard result %d, copy step %d: exit code %d\n", result,
+        (int)RUNOUTCOME::Copy(), (int)exitCode);
 
   if (result != 0) CallSetupHook(SETUPHOOK_INSTALLED, gInstallDir.Text());
   CallNewSetupHook(fpNewSetupHook, HOOKWIZARDDONE, result);
@@ -205,10 +223,11 @@ int SETUP::Install() {
       text.Replace("$PROGRAM", appName.Text(), true);
       WINOXLAN::InfoMsgBox(nullptr, (Caption() || " " || appName).Text(), text.Text());
     }
-    if (appName != "KIV") OpenProgramGroup();
+    // Nobody is at the screen of a silent run to close a folder window.
+    if (appName != "KIV" && !silent) OpenProgramGroup();
     CallNewSetupHook(fpNewSetupHook, HOOKFINISHED, result);
   }
   delete frame;
-  Logit("SETUP::~Install\n");
-  return 0;
+  Logit("SETUP::~Install exit code %d\n", (int)exitCode);
+  return exitCode;
 }

@@ -90,11 +90,12 @@ TEST(Start, ErrorsBeforeAnyPageAndChecksThatPass) {
       std::string text = s.Text(c.error);
       if (c.missingKey) text = Replaced(text, "$KEY", c.missingKey);
       script = "wait \"" + s.Text(2900) + "\" 30; expect 65535 " + BoxPattern(text) +
-               "; answer ok; exit 0 30";
+               "; answer ok; exit 1 30";
     } else {
-      script = s.Cancel(2912) + "exit 0 30";
+      script = s.Cancel(2912) + "exit 2 30";
     }
-    ExpectCompleted(s.Run(script), c.tag);
+    // Could not start (1), or cancelled before anything was installed (2).
+    ExpectCompleted(s.Run(script), c.tag, c.error ? 1 : 2);
     // An error leaves the record as it was; a started wizard has opened (made) the key.
     EXPECT_EQ(RegKeyExists(HKEY_LOCAL_MACHINE, s.UninstallKey()), c.error ? hadKey : true) << c.tag;
     EXPECT_FALSE(DirExists(s.InstallDir)) << c.tag;
@@ -122,8 +123,8 @@ TEST(Start, DefaultDirectoryFromTheRecordOrInstallPath) {
     if (c.exists) CreateDirectoryA(earlier.c_str(), nullptr);
     if (c.recorded) RecordEarlierInstallation(s, earlier);
     std::string expected = c.exists ? earlier : s.InstallDir;
-    std::string script = s.Heading(2902) + "expect 201 \"" + expected + "\"; click 2; answer no * 20; exit 0 30";
-    ExpectCompleted(s.Run(script), c.tag);
+    std::string script = s.Heading(2902) + "expect 201 \"" + expected + "\"; click 2; answer no * 20; exit 2 30";
+    ExpectCompleted(s.Run(script), c.tag, 2);
     s.Forget();
   }
 }
