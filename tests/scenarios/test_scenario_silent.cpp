@@ -219,4 +219,14 @@ TEST(ExitCodes, RemovalDeclined) {
   s.Forget();
 }
 
+// Without a language library an unattended run ends with 99 and shows no box.
+TEST(ExitCodes, NoLanguageLibrary) {
+  SCENARIO s("ScExNoLanguage");
+  for (const char* name : {"setupenglish.dll", "setupgerman.dll"})
+    ASSERT_TRUE(DeleteFileA((s.Dist + "\\" + name).c_str()));
+  ExpectWatched(RunWatched(s.Command("/VERYSILENT")), 99, true, "no language library");
+  EXPECT_FALSE(DirExists(s.InstallDir));
+  s.Forget();
+}
+
 }  // namespace
