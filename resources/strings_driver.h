@@ -10,3 +10,11 @@
 #define IDS_DRIVER_FINISHED 2994
 // The folder given with /DIR cannot be an install directory ("$DIR": the folder).
 #define IDS_DRIVER_BAD_DIR 3020
+// A payload archive that cannot be installed ("$FILE": its name): missing, not a setup
+// archive, damaged.
+#define IDS_DRIVER_PAYLOAD_MISSING 3440
+#define IDS_DRIVER_PAYLOAD_FOREIGN 3441
+#define IDS_DRIVER_PAYLOAD_DAMAGED 3442
+// Lines of setup.cfg that cannot be read: "$FILE", "$COUNT", the first one's "$LINE" and "$TEXT";
+// asks whether to go on without them.
+#define IDS_DRIVER_CONFIG_LINES 3443

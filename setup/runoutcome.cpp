@@ -4,7 +4,7 @@
 
 namespace {
 // Written by a worker thread, read by the main thread after joining it.
-volatile LONG gCopyOutcome = COPY_NOTSTARTED;
+volatile LONG gCopyOutcome = COPYSTEP_NOTSTARTED;
 volatile LONG gRemovalOutcome = REMOVAL_NOTSTARTED;
 }  // namespace
 
@@ -24,9 +24,9 @@ REMOVALOUTCOME RUNOUTCOME::Removal() { return (REMOVALOUTCOME)gRemovalOutcome; }
 
 SETUPEXIT RUNOUTCOME::InstallExitCode(int wizardResult, COPYOUTCOME copy) {
   // A failed copy stays the answer even when the wizard was walked to its end afterwards.
-  if (copy == COPY_FAILED) return SETUPEXIT_COPYFAILED;
-  if (wizardResult != 0) return copy == COPY_STARTED ? SETUPEXIT_PARTIAL : SETUPEXIT_DONE;
-  if (copy == COPY_NOTSTARTED || copy == COPY_ROLLEDBACK) return SETUPEXIT_CANCELLED;
+  if (copy == COPYSTEP_FAILED) return SETUPEXIT_COPYFAILED;
+  if (wizardResult != 0) return copy == COPYSTEP_STARTED ? SETUPEXIT_PARTIAL : SETUPEXIT_DONE;
+  if (copy == COPYSTEP_NOTSTARTED || copy == COPYSTEP_ROLLEDBACK) return SETUPEXIT_CANCELLED;
   return SETUPEXIT_PARTIAL;
 }
 

@@ -6,14 +6,14 @@
 
 #include "setup/exitcodes.h"
 
-// The copy step of this installation. Rollback leaves COPY_ROLLEDBACK once the machine is as
-// it was before the step, else COPY_STARTED.
+// The copy step of this installation. Rollback leaves COPYSTEP_ROLLEDBACK once the machine is as
+// it was before the step, else COPYSTEP_STARTED.
 enum COPYOUTCOME {
-  COPY_NOTSTARTED = 0,  // nothing changed on the machine yet
-  COPY_STARTED,         // the worker began to write (or left a partial result behind)
-  COPY_DONE,            // payload, record and hooks all done
-  COPY_FAILED,          // an entry could not be written and its retry was declined
-  COPY_ROLLEDBACK,      // cancelled and everything the step wrote taken back
+  COPYSTEP_NOTSTARTED = 0,  // nothing changed on the machine yet
+  COPYSTEP_STARTED,         // the worker began to write (or left a partial result behind)
+  COPYSTEP_DONE,            // payload, record and hooks all done
+  COPYSTEP_FAILED,          // an entry could not be written and its retry was declined
+  COPYSTEP_ROLLEDBACK,      // cancelled and everything the step wrote taken back
 };
 
 // The removal worker of this removal.

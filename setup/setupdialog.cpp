@@ -169,7 +169,9 @@ int SETUPDIALOGBOX::Run(STEP* steps, int lastId) {
     } else if (code == STEPCANCEL) {
       if (last) return 1;
       // Silently the cancel stands: the step that cancelled could not go on without a user.
-      if (!WINOXLAN::YesNoMsgBox(hWnd, GetText().Safe(), CancelQuestion.Safe(), false)) return 0;
+      if (CancelConfirmed ||
+          !WINOXLAN::YesNoMsgBox(hWnd, GetText().Safe(), CancelQuestion.Safe(), false))
+        return 0;
     }
     repeats = code == STEPNEXT || code == STEPBACK ? 0 : repeats + 1;
     if (WINOXLAN::Silent() && repeats >= kSilentRepeats) {

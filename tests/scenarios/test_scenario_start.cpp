@@ -1,10 +1,11 @@
 // The start of the setup: the three start errors and the configuration check end it with a
-// message before any page and leave nothing behind; the checks that pass lead to the wizard.
+// message before any page, leave nothing behind and end with the could-not-start code; the checks that pass lead to the wizard.
 // Where the default directory comes from when an earlier installation is recorded.
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include "setup/exitcodes.h"
 #include "tests/scenarios/scenario.h"
 
 namespace {
