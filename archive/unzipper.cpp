@@ -119,7 +119,8 @@ bool UNZIPPER::AskOverwrite(const STRING& entry, const STRING& destination) cons
       text.Insert(display.Safe(), at);
     }
     STRING caption = OSYS::GetStringFromResource(IDS_UNZIP_ASK_CAPTION);
-    bool yes = WINOXLAN::YesNoMsgBox(GetActiveWindow(), caption.Safe(), text.Safe());
+    // Silently the file on the disk stays: it may hold the user's own changes.
+    bool yes = WINOXLAN::YesNoMsgBox(GetActiveWindow(), caption.Safe(), text.Safe(), false);
     Logit("UNZIPPER::Extract asked about %s: %s\n", entry.Safe(), yes ? "yes" : "no");
     return yes;
   }

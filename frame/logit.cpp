@@ -276,3 +276,9 @@ bool LogitOption(const char* argument) {
   return false;
 }
 
+
+STRING LogitFileName() {
+  if (!gLogitActive || gLogConsole || !gLogFileName[0] || _stricmp(gLogFileName, "STDERR") == 0)
+    return STRING();
+  return STRING(gLogFileName);
+}

@@ -15,6 +15,8 @@ int LogitAt(unsigned level, const char* format, ...) OXLAN_PRINTF(2, 3);
 int LogitV(unsigned level, bool filtered, const char* format, va_list args);
 // Applies one program argument when it is a logging option; false for any other argument.
 bool LogitOption(const char* argument);
+// The file the log is written to, as the option named it; null when no file log is open.
+STRING LogitFileName();
 
 // Returns 1 when the program may continue; a "stop" answer does not return.
 int Assert(int condition, const char* expression, const char* file, int line,

@@ -35,7 +35,10 @@ bool OXLANAPP::SetApplication(const STRING& programPath, const STRING& baseName,
     }
     STRING text;
     text.Format("DLL not found:\r%s", path.Safe());
-    MessageBoxA(nullptr, text.Buffer, "OxLan Application", MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+    Logit("OXLANAPP::SetApplication %s\n", text.Safe());
+    // An unattended run has nobody to close the box: the exit code tells.
+    if (!TestArg("SILENT") && !TestArg("VERYSILENT"))
+      MessageBoxA(nullptr, text.Buffer, "OxLan Application", MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
     ExitProcess(99);
   }
 }

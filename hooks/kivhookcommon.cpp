@@ -285,8 +285,9 @@ bool KIVHOOK::IsOtherKivFolder(const STRING& folder, const char* const* subfolde
 int SETUP::AskTakeOver(HWND owner, const STRING& folder) {
   STRING question;
   question.Format(OSYS::GetStringFromResource(IDS_KIV_TAKEOVER_QUESTION).Safe(), folder.Safe());
+  // Silently the settings come along: the take-over copies them and keeps a backup.
   bool yes = WINOXLAN::YesNoMsgBox(
-      owner, OSYS::GetStringFromResource(IDS_SETUP_CAPTION).Safe(), question.Safe());
+      owner, OSYS::GetStringFromResource(IDS_SETUP_CAPTION).Safe(), question.Safe(), true);
   Logit("SETUP::KivHook take over from %s: %d\n", folder.Safe(), yes);
   return yes ? 1 : 0;
 }
@@ -345,12 +346,18 @@ void KIVHOOK::RemoveDataFolder(HWND owner, INT_PTR removeAll) {
                 OSYS::GetStringFromResource(IDS_KIV_REMOVE_DATA2);
   text.Replace("$PROGRAM", "KIV");
   text.Replace("$DIR", folder.Safe());
+  // Asked only when everything goes, which a silent removal does only with /PURGE.
   if (WINOXLAN::YesNoMsgBox(owner, OSYS::GetStringFromResource(IDS_REMOVE_TITLE).Safe(),
-                            text.Safe()))
+                            text.Safe(), true))
     OSYS::DeleteTree(folder, "*", true);
 }
 
 void KIVHOOK::StartProduct() {
+  // Nothing is opened at the end of an unattended run.
+  if (ConfigNumber(gSetupConfig, "SetupSilent", "0") != 0) {
+    Logit("SETUP::KivHook %s silent run: the product is not started\n", Product.key);
+    return;
+  }
   FILENAME program(gInstallDir, "kiv.exe");
   HINSTANCE rc = ShellExecuteA(nullptr, "open", program.Safe(), nullptr, gInstallDir.Safe(),
                                SW_SHOWNORMAL);

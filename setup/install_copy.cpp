@@ -11,6 +11,7 @@
 #include "setup/exitcodes.h"
 #include "setup/install.h"
 #include "setup/main.h"
+#include "setup/runoutcome.h"
 #include "setup/payloadcheck.h"
 #include "setup/setupconfig.h"
 #include "setup/setupdialog.h"
@@ -20,6 +21,10 @@
 
 namespace {
 
+// A silent run retries an entry that cannot be written a few times, with a pause between: a
+// file in use may free itself. Then the copy fails.
+const int kSilentRetries = 3;
+const int kSilentRetryPauseMs = 2000;
 
 // What the worker needs; lives in CopyStep's frame until the worker has been joined.
 struct COPYWORKER {
@@ -55,13 +60,16 @@ bool EndsWithDummy(const char* name) {
   return n >= 9 && STRING::Compare(name + n - 9, "dummy.tmp") == 0;
 }
 
-// The retry question for an entry that could not be extracted; true for Yes.
-bool AskRetry(const char* entry) {
+// The retry question for an entry that could not be extracted; true for Yes. `attempt` counts
+// the failures of this entry from 1.
+bool AskRetry(const char* entry, int attempt) {
   STRING text = OSYS::GetStringFromResource(IDS_COPY_RETRY);
   text.Replace("$FILE", entry);
   text.Replace("$PROGRAM", ConfigText(gSetupConfig, "AppName").Safe());
+  bool silentAnswer = attempt <= kSilentRetries;
+  if (WINOXLAN::Silent() && silentAnswer) OSYS::Sleep(kSilentRetryPauseMs);
   return WINOXLAN::YesNoMsgBox(nullptr, OSYS::GetStringFromResource(IDS_SETUP_CAPTION).Safe(),
-                               text.Safe());
+                               text.Safe(), silentAnswer);
 }
 
 // Extracts every entry of one archive into the install directory and records the names in
@@ -79,11 +87,11 @@ COPYEND ExtractPayload(const COPYWORKER& w, const PAYLOADARCHIVE& payload, const
   int shown = -1;
   while (name[0]) {
     int proceeded = 0;
-    while (!unzipper.Extract(name, gInstallDir.Safe(), &proceeded)) {
+    for (int attempt = 1; !unzipper.Extract(name, gInstallDir.Safe(), &proceeded); attempt++) {
       Logit("SETUP::ActualCopy %s could not be extracted from %s\n", name, payload.name);
       // A cancel confirmed meanwhile ends the retries too.
       if (w.stop) return COPY_STOPPED;
-      if (!AskRetry(name)) return COPY_GAVEUP;
+      if (!AskRetry(name, attempt)) return COPY_GAVEUP;
     }
     // An archive of empty files has no total: the bar then stays where it is.
     if (payload.progress && total > 0 && (int)(done * 100 / total) != shown) {
@@ -130,6 +138,7 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
   INT_PTR frameWindow = reinterpret_cast<INT_PTR>(w.frame->hWnd);
   INT_PTR progressWindow = reinterpret_cast<INT_PTR>(w.progress->hWnd);
   Logit("SETUP::ActualCopy into %s\n", gInstallDir.Safe());
+  RUNOUTCOME::SetCopy(COPYSTEP_STARTED);
   SetPageText(w, IDS_COPY_RUNNING);
   SETUP::CallNewSetupHook(fpNewSetupHook, HOOKCOPYSTART, 0, frameWindow, progressWindow, 0,
                           gInstallType.ToInt());
@@ -175,6 +184,9 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
                            : restored         ? SETUPEXIT_CANCELLED
                                               : SETUPEXIT_PARTIAL;
     if (end == COPY_GAVEUP) EnableFrameButton(w, IDC_FRAME_BACK, true);
+    RUNOUTCOME::SetCopy(end == COPY_GAVEUP ? COPYSTEP_FAILED
+                        : restored         ? COPYSTEP_ROLLEDBACK
+                                           : COPYSTEP_STARTED);
   }
   InterlockedExchange(&w.copying, 0);
 
@@ -197,13 +209,17 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
       SendMessageA(FrameButton(w, IDC_FRAME_NEXT), BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
       SendMessageA(w.frame->hWnd, WMU_FOCUSCONTROL, IDC_FRAME_NEXT, 0);
     }
-    moveOn = noCopyComplete || ConfigFlag(gSetupConfig, "InstallSkipCopyComplete", "0");
+    moveOn = noCopyComplete || ConfigFlag(gSetupConfig, "InstallSkipCopyComplete", "0") ||
+             WINOXLAN::Silent();
+    RUNOUTCOME::SetCopy(COPYSTEP_DONE);
   }
   EnableFrameButton(w, IDCANCEL, true);
   // Not after an abandoned copy: moving on would leave a half-installed product unrecorded.
-  if (moveOn)
-    PostMessageA(w.frame->hWnd, WM_COMMAND, MAKEWPARAM(IDC_FRAME_NEXT, BN_CLICKED),
-                 (LPARAM)FrameButton(w, IDC_FRAME_NEXT));
+  // A silent run has nobody to press Back or Cancel: it ends there.
+  int command = moveOn ? IDC_FRAME_NEXT : WINOXLAN::Silent() ? IDCANCEL : 0;
+  if (command)
+    PostMessageA(w.frame->hWnd, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED),
+                 (LPARAM)FrameButton(w, command));
   Logit("SETUP::~ActualCopy %s\n", completed ? "completed" : "rolled back");
   return 0;
 }
@@ -242,10 +258,13 @@ int CopyStep(SETUPDIALOGBOX* frame, DATADIALOG* page) {
     // Without a worker nothing would ever enable the buttons again.
     ASSERT(thread);
     EnableWindow(GetDlgItem(frame->hWnd, IDC_FRAME_BACK), TRUE);
+    if (WINOXLAN::Silent())
+      PostMessageA(frame->hWnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                   (LPARAM)GetDlgItem(frame->hWnd, IDCANCEL));
   }
   int code;
   for (;;) {
-    code = frame->RunPage();
+    code = frame->RunWorkPage();
     if (code != STEPCANCEL || !thread || !worker.copying) break;
     // The frame's question while files are changing; Yes goes on copying.
     InterlockedExchange(&worker.asking, 1);

@@ -7,7 +7,9 @@
 #include "setup/install_pages.h"
 #include "setup/setupconfig.h"
 #include "setup/setupdialog.h"
+#include "setup/unattended.h"
 #include "toolkit/datadialogitems.h"
+#include "toolkit/msgbox.h"
 
 namespace {
 
@@ -34,16 +36,24 @@ int DirectoryStep(SETUPDIALOGBOX* frame, DATADIALOG* page) {
   page->AddItem(new DATAPUSH(IDC_DIRECTORY_BROWSE, &gBrowseText,
                              DATADIALOG::BrowseForFolderCallback, 0, IDC_DIRECTORY_ENTRY));
 
+  // The administrator's /DIR is typed in for the user and wins over every other preset.
+  STRING argument = UNATTENDED::InstallDirArgument();
   if (gInstallType.ToInt() > 0) {
     EnableWindow(GetDlgItem(p, IDC_DIRECTORY_ENTRY), FALSE);
     EnableWindow(GetDlgItem(p, IDC_DIRECTORY_BROWSE), FALSE);
   } else if (ConfigSet(gSetupConfig, "InstallDirectory")) {
     gInstallDir = ConfigText(gSetupConfig, "InstallDirectory");
   }
+  if (!argument.IsNull()) gInstallDir = argument;
 
   int code = ConfigFlag(gSetupConfig, "InstallSkipInstallDir", "0") ? STEPNEXT : frame->RunPage();
   gInstallDir = FinalInstallDir(gInstallDir, appName);
   SetDlgItemTextA(p, IDC_DIRECTORY_ENTRY, gInstallDir.Text());
+  // Nobody can correct the folder of a silent run: one that cannot be made ends it.
+  if (code == STEPNEXT && WINOXLAN::Silent() && !UNATTENDED::InstallDirUsable(gInstallDir)) {
+    Logit("SETUP::DirectoryStep silent run: the install directory is refused\n");
+    code = STEPCANCEL;
+  }
   Logit("SETUP::DirectoryStep %s, code %d\n", gInstallDir.Safe(), code);
   return code;
 }

@@ -9,6 +9,7 @@
 #include "setup/setupconfig.h"
 #include "setup/setupdialog.h"
 #include "toolkit/datadialogitems.h"
+#include "toolkit/msgbox.h"
 
 namespace {
 
@@ -61,6 +62,12 @@ int LicenseStep(SETUPDIALOGBOX* frame, DATADIALOG* page) {
                    ConfigFlag(gSetupConfig, "InstallLicenseAgree") ? BST_CHECKED : BST_UNCHECKED);
     // Setting the box sends no command, so Next follows it here.
     FollowAgreement(f, p);
+  }
+  if (WINOXLAN::Silent()) {
+    // Whoever starts a silent installation accepts the licence on the user's behalf.
+    CheckDlgButton(p, IDC_LICENSE_AGREE, BST_CHECKED);
+    FollowAgreement(f, p);
+    Logit("SETUP::LicenseStep silent run: the licence is accepted on the user's behalf\n");
   }
 
   if (ConfigFlag(gSetupConfig, "InstallSkipLicense", "0") &&

@@ -18,10 +18,12 @@
 #include "setup/exitcodes.h"
 #include "setup/install.h"
 #include "setup/main.h"
+#include "setup/runoutcome.h"
 #include "setup/payloadcheck.h"
 #include "setup/setupconfig.h"
 #include "setup/setupdialog.h"
 #include "setup/uninstallrecord.h"
+#include "setup/unattended.h"
 #include "toolkit/msgbox.h"
 
 namespace {
@@ -212,10 +214,23 @@ int SETUP::Install() {
   STEP steps[kStepSlots];
   FillSteps(steps);
 
+  // A folder given on the command line is checked before anything else happens.
+  STRING dirArgument = UNATTENDED::InstallDirArgument();
+  if (!dirArgument.IsNull() && UNATTENDED::InstallDirProblem(dirArgument)) {
+    Logit("SETUP::Install bad command line: /DIR %s: %s\n", dirArgument.Safe(),
+          UNATTENDED::InstallDirProblem(dirArgument));
+    STRING text = OSYS::GetStringFromResource(IDS_DRIVER_BAD_DIR);
+    text.Replace("$DIR", dirArgument.Safe());
+    return StartError(text);
+  }
+
   std::vector<HASHPROBLEM> problems;
   if (!gSetupConfig.Load(STRING("setup.cfg"), &problems)) return StartError(IDS_DRIVER_NO_CONFIG);
   if (!ContinueWithoutLines("setup.cfg", problems)) return SETUPEXIT_NOSTART;
   RecoverInterruptedCopy();
+  // Before the hooks' first call, so that a hook library reads it as any other key.
+  int silent = WINOXLAN::Silent();
+  gSetupConfig.Get("SetupSilent") = STRING(silent == 2 ? "2" : silent == 1 ? "1" : "0");
   if (!RequiredLibrariesPresent()) return StartError(IDS_DRIVER_NO_DAO);
   if (ConfigFlag(gSetupConfig, "ActiveSyncInstall") && !FindCEAppMgr())
     return StartError(IDS_DRIVER_NO_CEAPPMGR);
@@ -249,6 +264,7 @@ int SETUP::Install() {
   // Opened for the whole run, so that even a cancelled setup leaves the product's key.
   REGISTRY uninstallKey(HKEY_LOCAL_MACHINE, UNINSTALL_ROOTKEY, IniKey().Text(), REGMODE_CREATE);
   gInstallDir = earlier.HasText() ? earlier : DefaultInstallDir();
+  if (!dirArgument.IsNull()) gInstallDir = dirArgument;
   Logit("SETUP::Install title %s dir %s\n", gSetupTitle.Safe(), gInstallDir.Safe());
 
   STRING caption = Caption();
@@ -259,7 +275,9 @@ int SETUP::Install() {
   frame->Hook = fpNewSetupHook;
 
   int result = frame->Run(steps, STEPFINISH);
-  Logit("SETUP::Install wizard result %d\n", result);
+  SETUPEXIT exitCode = RUNOUTCOME::InstallExitCode(result, RUNOUTCOME::Copy());
+  Logit("SETUP::Install wizard result %d, copy step %d: exit code %d\n", result,
+        (int)RUNOUTCOME::Copy(), (int)exitCode);
 
   if (result != 0) CallSetupHook(SETUPHOOK_INSTALLED, gInstallDir.Text());
   CallNewSetupHook(fpNewSetupHook, HOOKWIZARDDONE, result);
@@ -272,12 +290,13 @@ int SETUP::Install() {
       text.Replace("$PROGRAM", appName.Text(), true);
       WINOXLAN::InfoMsgBox(nullptr, (Caption() || " " || appName).Text(), text.Text());
     }
-    if (appName != "KIV") OpenProgramGroup();
+    // Nobody is at the screen of a silent run to close a folder window.
+    if (appName != "KIV" && !silent) OpenProgramGroup();
     CallNewSetupHook(fpNewSetupHook, HOOKFINISHED, result);
   }
   delete frame;
   // A wizard that ended after a rolled-back copy says how that copy ended.
-  int exitCode = result == 0 && SETUP::gCopyExitCode >= 0 ? SETUP::gCopyExitCode : 0;
-  Logit("SETUP::~Install exit code %d\n", exitCode);
+  if (result == 0 && SETUP::gCopyExitCode >= 0) exitCode = (SETUPEXIT)SETUP::gCopyExitCode;
+  Logit("SETUP::~Install exit code %d\n", (int)exitCode);
   return exitCode;
 }

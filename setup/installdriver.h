@@ -3,6 +3,7 @@
 #pragma once
 
 namespace SETUP {
-// Always 0; the process exit code does not depend on it.
+// The installation's exit code (SETUPEXIT): whether it completed, could not start, was cancelled
+// before or after the copy step began, or the copy failed.
 int Install();
 }  // namespace SETUP

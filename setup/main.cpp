@@ -9,6 +9,7 @@
 #include "os/registry.h"
 #include "resources/strings.h"
 #include "setup/installdriver.h"
+#include "setup/unattended.h"
 #include "toolkit/msgbox.h"
 #include "uninstall/uninstalldriver.h"
 
@@ -146,8 +147,14 @@ int AppMain(int /*argc*/, char** argv, char** /*envp*/) {
 
   int exitCode = 0;
   if (!RunCommandVerb(&exitCode) && !TestArgValue("ORDER", 0)) {
+    int silent = UNATTENDED::SilentLevel();
+    if (silent) {
+      WINOXLAN::SetSilent(silent);
+      // An assertion's question would wait for an answer that never comes: logged only.
+      gNoAssert = true;
+    }
     if (TestArgValue("REMOVE", 0))
-      Uninstall(argv[0]);
+      exitCode = Uninstall(argv[0]);
     else
       exitCode = SETUP::Install();
   }

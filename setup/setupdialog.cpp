@@ -8,6 +8,8 @@
 namespace {
 
 const int kSeparatorIds[2] = {100, 101};
+// A silent run cannot be helped by anybody: a step that keeps showing itself is given up.
+const int kSilentRepeats = 3;
 
 bool IsHeaderControl(int id) {
   return id == IDC_FRAME_HEADING || id == IDC_FRAME_SUBHEADING || id == IDC_FRAME_ICON;
@@ -122,6 +124,7 @@ int SETUPDIALOGBOX::Run(STEP* steps, int lastId) {
   int index = 0;
   // A step that passes (-1) goes the way the wizard last moved; it starts moving forwards.
   int direction = STEPNEXT;
+  int repeats = 0;
   for (;;) {
     const STEP& s = steps[index];
     bool last = s.idstep == lastId;
@@ -138,6 +141,7 @@ int SETUPDIALOGBOX::Run(STEP* steps, int lastId) {
     CreatePage(s.iddialog, s.pagedata, OSYS::GetStringFromResource(s.idtitle),
                OSYS::GetStringFromResource(s.idsubtitle));
     SetButtons(index == 0, last);
+    LastStep = last;
     INT_PTR frame = reinterpret_cast<INT_PTR>(hWnd);
     INT_PTR page = reinterpret_cast<INT_PTR>(pSubDlg->hWnd);
     INT_PTR callback = reinterpret_cast<INT_PTR>(s.callback);
@@ -162,17 +166,42 @@ int SETUPDIALOGBOX::Run(STEP* steps, int lastId) {
       direction = code;
     } else if (code == STEPCANCEL) {
       if (last) return 1;
-      if (CancelConfirmed || !WINOXLAN::YesNoMsgBox(hWnd, GetText().Safe(), CancelQuestion.Safe()))
+      // Silently the cancel stands: the step that cancelled could not go on without a user.
+      if (CancelConfirmed ||
+          !WINOXLAN::YesNoMsgBox(hWnd, GetText().Safe(), CancelQuestion.Safe(), false))
         return 0;
+    }
+    repeats = code == STEPNEXT || code == STEPBACK ? 0 : repeats + 1;
+    if (WINOXLAN::Silent() && repeats >= kSilentRepeats) {
+      Logit("SETUPDIALOGBOX::Run step %d does not go on in a silent run: cancelled\n", s.idstep);
+      return 0;
     }
   }
 }
 
 int SETUPDIALOGBOX::RunPage() {
+  if (WINOXLAN::Silent() && hWnd && pSubDlg) {
+    // The presets pass through the page's controls as a user's unchanged page would.
+    pSubDlg->Put();
+    pSubDlg->Get();
+    Logit("SETUPDIALOGBOX::RunPage silent run: %s\n", LastStep ? "Close" : "Next");
+    return LastStep ? STEPCANCEL : STEPNEXT;
+  }
+  return RunPageLoop(true);
+}
+
+int SETUPDIALOGBOX::RunWorkPage() {
+  int silent = WINOXLAN::Silent();
+  int result = RunPageLoop(silent < 2);
+  if (silent && hWnd) Show(SW_HIDE);
+  return result;
+}
+
+int SETUPDIALOGBOX::RunPageLoop(bool show) {
   if (!hWnd || !pSubDlg) return STEPCANCEL;
   pSubDlg->Put();
-  Show(SW_SHOW);
-  if (pSubDlg->hWnd) pSubDlg->FocusFirstControl();
+  if (show) Show(SW_SHOW);
+  if (show && pSubDlg->hWnd) pSubDlg->FocusFirstControl();
   HWND self = hWnd;
   MSG msg;
   int result = STEPCANCEL;

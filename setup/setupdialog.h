@@ -37,8 +37,13 @@ class SETUPDIALOGBOX : public DATADIALOGBOX {
   // and confirms it (0).
   int Run(STEP* steps, int lastId);
   // For a step callback: shows the frame with the current page and returns the navigation code
-  // of the frame button that ended it (STEPNEXT, STEPBACK or STEPCANCEL).
+  // of the frame button that ended it (STEPNEXT, STEPBACK or STEPCANCEL). In a silent run the
+  // page is not shown: its values go through it unchanged and it answers STEPNEXT (on the last
+  // step STEPCANCEL, which closes it).
   int RunPage();
+  // For a step whose worker ends the page (copy, removal): shown even in a /SILENT run, hidden
+  // again afterwards; a /VERYSILENT run waits for the worker without showing anything.
+  int RunWorkPage();
 
   LRESULT DlgProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -46,7 +51,10 @@ class SETUPDIALOGBOX : public DATADIALOGBOX {
   HLINE3D* Separators[2] = {nullptr, nullptr};  // under the header (100) and above the buttons (101)
   HBRUSH WhiteBrush = nullptr;
   STRING CancelText;  // Cancel's caption from the template, for every step but the last
+  bool LastStep = false;  // the running step is the table's last, closed instead of left by Next
 
+  // The page's message loop, with or without the frame on the screen.
+  int RunPageLoop(bool show);
   DATADIALOG* CreatePage(int dialogId, void* pageData, const STRING& heading,
                          const STRING& subHeading);
   void DestroyPage();

@@ -6,8 +6,27 @@
 #include "resources/strings.h"
 #include "toolkit/windows_win32.h"
 
-int WINOXLAN::Show(const char* name, HWND owner, const char* title, const char* text, UINT style) {
+namespace {
+// Written once by the main function before any window exists; read by every thread.
+volatile LONG gSilentLevel = 0;
+}  // namespace
+
+void WINOXLAN::SetSilent(int level) {
+  InterlockedExchange(&gSilentLevel, level);
+  Logit("WINOXLAN::SetSilent %d\n", level);
+}
+
+int WINOXLAN::Silent() { return (int)gSilentLevel; }
+
+int WINOXLAN::Show(const char* name, HWND owner, const char* title, const char* text, UINT style,
+                   int silentResult) {
   Logit("WINOXLAN::%s title=%s text=%s\n", name, title ? title : "<NULL>", text ? text : "<NULL>");
+  if (Silent()) {
+    // Nobody is at the screen to answer: a box would stop the run for good.
+    Logit("WINOXLAN::%s silent run, not shown; answer %s\n", name,
+          silentResult == IDYES ? "Yes" : silentResult == IDNO ? "No" : "OK");
+    return silentResult;
+  }
   HWND top = owner ? WINDOW(owner).GetTopLevel() : nullptr;
   STRING body = ReflowMessageText(STRING(text ? text : ""), 55, false);
   STRING caption = title ? STRING(title) : OSYS::GetStringFromResource(IDS_DEFAULT_TITLE);
@@ -15,15 +34,16 @@ int WINOXLAN::Show(const char* name, HWND owner, const char* title, const char* 
 }
 
 void WINOXLAN::InfoMsgBox(HWND owner, const char* title, const char* text) {
-  Show("InfoMsgBox", owner, title, text, MB_ICONINFORMATION | MB_SETFOREGROUND);
+  Show("InfoMsgBox", owner, title, text, MB_ICONINFORMATION | MB_SETFOREGROUND, IDOK);
 }
 
 void WINOXLAN::ErrorMsgBox(HWND owner, const char* title, const char* text) {
-  Show("ErrorMsgBox", owner, title, text, MB_ICONHAND | MB_SETFOREGROUND);
+  Show("ErrorMsgBox", owner, title, text, MB_ICONHAND | MB_SETFOREGROUND, IDOK);
 }
 
-bool WINOXLAN::YesNoMsgBox(HWND owner, const char* title, const char* text) {
-  return Show("YesNoMsgBox", owner, title, text, MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND) == IDYES;
+bool WINOXLAN::YesNoMsgBox(HWND owner, const char* title, const char* text, bool silentAnswer) {
+  return Show("YesNoMsgBox", owner, title, text, MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND,
+              silentAnswer ? IDYES : IDNO) == IDYES;
 }
 
 STRING WINOXLAN::ReflowMessageText(const STRING& text, int column, bool forced) {

@@ -14,7 +14,9 @@
 #include "setup/install.h"
 #include "setup/main.h"
 #include "setup/setupdialog.h"
+#include "setup/runoutcome.h"
 #include "setup/uninstallrecord.h"
+#include "toolkit/msgbox.h"
 #include "uninstall/uninstalldriver.h"
 
 namespace {
@@ -219,6 +221,7 @@ unsigned __stdcall REMOVAL::Thread(void* argument) {
   const REMOVALJOB& job = *static_cast<REMOVALJOB*>(argument);
   bool everything = gRemoveAll.ToInt() != 0;
   Logit("SETUP::RemovalThread %s everything= %d\n", gUninstallKey.Safe(), everything);
+  RUNOUTCOME::SetRemoval(REMOVAL_STARTED);
   INT_PTR frame = reinterpret_cast<INT_PTR>(job.Frame);
   INT_PTR progress = reinterpret_cast<INT_PTR>(job.Progress);
   SETUP::CallNewSetupHook(fpNewSetupHook, HOOKREMOVESTART, 0, frame, progress, 0, everything ? 1 : 0);
@@ -240,7 +243,12 @@ unsigned __stdcall REMOVAL::Thread(void* argument) {
 
   SETUP::CallSetupHook(SETUPHOOK_REMOVED, nullptr);
   SETUP::CallNewSetupHook(fpNewSetupHook, HOOKREMOVEDONE, 0, frame, progress);
+  RUNOUTCOME::SetRemoval(REMOVAL_DONE);
   ShowDone(job, everything);
+  // Nobody closes the last page of a silent run: the wizard closes itself.
+  if (WINOXLAN::Silent())
+    PostMessageA(job.Frame, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                 (LPARAM)GetDlgItem(job.Frame, IDCANCEL));
   Logit("SETUP::~RemovalThread\n");
   return 0;
 }

@@ -9,6 +9,8 @@
 #include "os/registry.h"
 #include "resources/strings.h"
 #include "setup/main.h"
+#include "setup/runoutcome.h"
+#include "setup/setupconfig.h"
 #include "setup/setupdialog.h"
 #include "setup/uninstallrecord.h"
 #include "toolkit/msgbox.h"
@@ -68,9 +70,54 @@ STRING TempFolder() {
   return n > 0 && n < sizeof buffer ? STRING(buffer) : STRING();
 }
 
-// Copies the program and its language libraries to TEMP and starts the copy there; false when
-// that is not possible and the removal must run from the installed folder.
-bool Relaunch(const STRING& ownPath, const STRING& temp) {
+// The switches of this run that the copy in TEMP must see as well: how silent it is, the
+// removal of everything, and the log, which the copy continues in the same file.
+STRING RelaunchArguments(const STRING& logFile) {
+  STRING arguments = "-remove \"" || gUninstallKey || "\" -final";
+  int silent = WINOXLAN::Silent();
+  if (silent) arguments.Append(silent == 2 ? " /VERYSILENT" : " /SILENT");
+  if (TestArg("PURGE")) arguments.Append(" /PURGE");
+  if (logFile.HasText()) arguments = arguments || " \"/LOGITKEEP:" || logFile || "\"";
+  return arguments;
+}
+
+// The log file with its folder, for a copy that runs in another folder.
+STRING FullLogFileName() {
+  STRING name = LogitFileName();
+  if (name.IsNull()) return name;
+  return FILENAME(gProgramDir, name);
+}
+
+// "setup*.dll": a language library of the program.
+bool IsLanguageLibrary(const STRING& name) {
+  return name.Length() >= 9 && name.Left(5) == "setup" && name.Right(4) == ".dll";
+}
+
+// The installed program and its language library stay in use while this instance waits for the
+// copy: when they are all that is left of the folder, the system deletes them and the folder at
+// the next restart.
+void ScheduleOwnDeletion(const STRING& ownPath) {
+  FILENAME own(ownPath);
+  if (!(own.GetPath() == FILENAME(gUninstallPath))) return;
+  STRINGARRAY left;
+  OSYS::ListFiles(gUninstallPath, "*", &left, true);
+  if (left.Count() == 0) return;
+  for (int i = 0; i < left.Count(); i++) {
+    STRING name = FILENAME(*left.GetItem(i)).GetName();
+    if (!(name == own.GetName()) && !IsLanguageLibrary(name)) return;
+  }
+  left.Add(FILENAME(gUninstallPath));
+  for (int i = 0; i < left.Count(); i++) {
+    const STRING& path = *left.GetItem(i);
+    BOOL ok = MoveFileExA(path.Text(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    Logit("SETUP::Uninstall delete at restart %s ok= %d\n", path.Safe(), ok ? 1 : 0);
+  }
+}
+
+// Copies the program and its language libraries to TEMP, starts the copy there and waits for
+// it; false when that is not possible and the removal must run from the installed folder. The
+// mutex is handed over to the copy: released before it starts, taken back if it did not.
+bool Relaunch(const STRING& ownPath, const STRING& temp, HANDLE* mutex, int* exitCode) {
   if (temp.IsEmpty() || !FILENAME(temp).IsDirectory()) return false;
   STRINGARRAY files;
   OSYS::ListFiles(gUninstallPath, "setup*.dll", &files, false);
@@ -81,9 +128,27 @@ bool Relaunch(const STRING& ownPath, const STRING& temp) {
     if (!library.CopyTo(FILENAME(temp, library.GetName()), true)) copied = false;
   }
   if (!copied) return false;
-  STRING arguments = "-remove \"" || gUninstallKey || "\" -final";
-  OSYS::StartProgram(FILENAME(temp, kRelaunchProgram), arguments, temp, STRING(""), 0, nullptr,
-                     nullptr);
+
+  STRING logFile = FullLogFileName();
+  STRING arguments = RelaunchArguments(logFile);
+  Logit("SETUP::Uninstall starting the copy in %s: %s\n", temp.Safe(), arguments.Safe());
+  // Both processes cannot write the log at once: the copy continues it while this one waits.
+  if (logFile.HasText()) LogitOption("/LOGITCLOSE");
+  if (*mutex != INVALID_HANDLE_VALUE) CloseHandle(*mutex);
+  *mutex = nullptr;
+  int code = SP_NOEXITCODE;
+  bool started = OSYS::StartProgram(FILENAME(temp, kRelaunchProgram), arguments, temp,
+                                    STRING(""), SP_SYNC, nullptr, &code);
+  if (logFile.HasText()) LogitOption(("/LOGITKEEP:" || logFile).Text());
+  if (!started) {
+    Logit("SETUP::Uninstall the copy in %s did not start\n", temp.Safe());
+    *mutex = TakeRemovalMutex(false);
+    return false;
+  }
+  // A copy whose end cannot be told may have removed part of the product.
+  *exitCode = code == SP_NOEXITCODE ? SETUPEXIT_PARTIAL : code;
+  Logit("SETUP::Uninstall the copy in %s ended with exit code %d\n", temp.Safe(), *exitCode);
+  if (*exitCode == SETUPEXIT_DONE) ScheduleOwnDeletion(ownPath);
   return true;
 }
 
@@ -99,7 +164,8 @@ void ScheduleTempCopyDeletion(const STRING& ownPath, const STRING& temp) {
   }
 }
 
-void RunWizard(const STRING& title) {
+// The removal wizard's result: 1 when the last step was closed, 0 when it was cancelled.
+int RunWizard(const STRING& title) {
   SETUP::ChooseUninstallHook(gUninstallKey);
   STEP steps[UNINSTALL_STEPS];
   UNINSTALL::BuildSteps(steps);
@@ -111,6 +177,7 @@ void RunWizard(const STRING& title) {
   int result = wizard.Run(steps, STEPFINISH);
   Logit("SETUP::Uninstall wizard returned %d\n", result);
   SETUP::CallNewSetupHook(fpNewSetupHook, HOOKUNINSTALLDONE, 0);
+  return result;
 }
 
 }  // namespace
@@ -122,29 +189,40 @@ int Uninstall(const char* ownPathArgument) {
   Logit("SETUP::Uninstall own path= %s\n", ownPath.Safe());
   bool relaunched = TestArg("FINAL");
   ReadRecord();
+  // A hook library reads the run's silence as it reads any key.
+  int silent = WINOXLAN::Silent();
+  gSetupConfig.Get("SetupSilent") = STRING(silent == 2 ? "2" : silent == 1 ? "1" : "0");
 
   STRING title = OSYS::GetStringFromResource(IDS_REMOVE_TITLE);
   title.Replace("OxLan", gUninstallAppName.Safe());
   HANDLE mutex = TakeRemovalMutex(relaunched);
-  if (!mutex) return 0;
+  if (!mutex) return SETUPEXIT_NOSTART;
 
   if (gUninstallPath.IsEmpty() || gUninstallKey.IsEmpty()) {
+    Logit("SETUP::Uninstall no uninstall record for the key '%s'\n", gUninstallKey.Safe());
     WINOXLAN::ErrorMsgBox(nullptr, "OxLan Uninstall",
                           "Files missing or this software has already been uninstalled!");
-    return 0;
+    return SETUPEXIT_NOSTART;
   }
   STRING question = OSYS::GetStringFromResource(IDS_REMOVE_CONFIRM);
   question.Replace("$PROGRAM", gUninstallAppName.Safe());
   STRING temp = TempFolder();
 
   if (!relaunched) {
-    if (!WINOXLAN::YesNoMsgBox(nullptr, title.Safe(), question.Safe())) return 0;
-    if (Relaunch(ownPath, temp)) return 0;
+    // Whoever starts a silent removal has already decided.
+    if (!WINOXLAN::YesNoMsgBox(nullptr, title.Safe(), question.Safe(), true))
+      return SETUPEXIT_CANCELLED;
+    int exitCode = SETUPEXIT_DONE;
+    if (Relaunch(ownPath, temp, &mutex, &exitCode)) return exitCode;
+    if (!mutex) return SETUPEXIT_NOSTART;
     WINOXLAN::InfoMsgBox(nullptr, "Uninst", "Cannot copy to temp directory. Local uninstall.");
   }
-  RunWizard(title);
+  int result = RunWizard(title);
+  SETUPEXIT exitCode = RUNOUTCOME::RemovalExitCode(result, RUNOUTCOME::Removal());
+  Logit("SETUP::Uninstall wizard result %d, removal %d: exit code %d\n", result,
+        (int)RUNOUTCOME::Removal(), (int)exitCode);
   ScheduleTempCopyDeletion(ownPath, temp);
   // The mutex handle stays open until the process ends, so the removal keeps its guard.
   (void)mutex;
-  return 0;
+  return exitCode;
 }

@@ -10,5 +10,6 @@ extern STRING gUninstallPath;     // the record's UninstallPath: the install fol
 extern STRING gUninstallAppName;  // the record's AppName, else the key
 extern STRING gRemoveAll;         // "1" when user data and settings go as well, else "0"
 
-// `ownPath`: the running program's full path. Returns 0.
+// `ownPath`: the running program's full path. Returns the removal's exit code (SETUPEXIT); the
+// first instance returns the one of its copy in TEMP, which it waits for.
 int Uninstall(const char* ownPath);

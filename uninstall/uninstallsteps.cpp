@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "frame/oxlan.h"
+#include "frame/oxlanapp.h"
 #include "os/osys.h"
 #include "os/osysfile.h"
 #include "os/registry.h"
@@ -80,6 +81,8 @@ int UNINSTALL::RemoveModePage(SETUPDIALOGBOX* frame, DATADIALOG* page) {
     gRemoveAll = "1";
     return STEPNEXT;
   }
+  // /PURGE chooses the removal of everything; a silent run keeps the user's data without it.
+  if (TestArg("PURGE")) gRemoveAll = "1";
   page->AddItem(new DATARADIO(IDC_MODE_KEEP, &gRemoveAll, 0));
   page->AddItem(new DATARADIO(IDC_MODE_ALL, &gRemoveAll, 1));
   for (;;) {
@@ -90,8 +93,9 @@ int UNINSTALL::RemoveModePage(SETUPDIALOGBOX* frame, DATADIALOG* page) {
                       OSYS::GetStringFromResource(IDS_REMOVE_ALL_CONFIRM2);
     question.Replace("$PROGRAM", gUninstallAppName.Safe());
     question.Replace("$DIR", gUninstallPath.Safe());
+    // Silently this is reached only through /PURGE, which is the administrator's answer.
     if (WINOXLAN::YesNoMsgBox(frame->Hwnd(), OSYS::GetStringFromResource(IDS_REMOVE_TITLE).Safe(),
-                              question.Safe()))
+                              question.Safe(), true))
       return result;
   }
 }
@@ -108,8 +112,11 @@ int UNINSTALL::RemovalPage(SETUPDIALOGBOX* frame, DATADIALOG* page) {
     Logit("SETUP::RemovalPage the removal thread did not start\n");
     // Nothing will enable the buttons, so the user must be able to close the wizard now.
     for (int id : {IDC_FRAME_BACK, IDCANCEL}) EnableWindow(GetDlgItem(wizard, id), TRUE);
+    if (WINOXLAN::Silent())
+      PostMessageA(wizard, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                   (LPARAM)GetDlgItem(wizard, IDCANCEL));
   }
-  int result = frame->RunPage();
+  int result = frame->RunWorkPage();
   if (thread) {
     // The worker sends its texts to these windows: the wait keeps them answering, so a wizard
     // closed early does not leave both threads waiting on each other.

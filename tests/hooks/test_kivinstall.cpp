@@ -157,4 +157,40 @@ TEST(KivInstall, Kiv450IntoANewFolder) {
   kivtest::RemoveTree(root);
 }
 
+// The same installation unattended: the pages take their presets, the take-over question is
+// answered with Yes in the log, and the product is not started at the end.
+TEST(KivInstall, Kiv601Silently) {
+  const std::string root = kivtest::CurrentDir() + "\\kivsilent";
+  const std::string old = root + "\\KIV4", data = root + "\\KIV6 Data";
+  SCENARIO s("KIV6", {{"AppName", "KIV"},
+                      {"AppVersion", "6.01"},
+                      {"FileTypes", nullptr},
+                      {"InstallKivDataFolderType", "4"},
+                      {"InstallKivCustomDirectory", data.c_str()},
+                      {"CopyToDest", "setup.exe|setupenglish.dll|setupgerman.dll|kiv.exe"}});
+  ASSERT_TRUE(CopyFileA(PilotProgramPath("startprobe.exe").c_str(), (s.Dist + "\\kiv.exe").c_str(),
+                        FALSE));
+  kivtest::RemoveTree(root);
+  kivtest::WriteTree(old, {{"Options\\standard.cfg", "Path=\"" + old + "\\dl\"\r\n"}});
+  for (const char* k : {"KIV4", "KIV5", "KIV6"})
+    kivtest::DeleteKey(HKEY_CURRENT_USER, std::string("Software\\OxLan\\") + k);
+  kivtest::SetText(HKEY_CURRENT_USER, "Software\\OxLan\\KIV4", "HomePath", old);
+  kivtest::SetText(HKEY_CURRENT_USER, "Software\\OxLan\\KIV4", "WorkPath", old);
+  kivtest::MakeKey(HKEY_CURRENT_USER, "Software\\OxLan\\KIV6");
+
+  WATCHEDRUN run = RunWatched(s.Command("/VERYSILENT"));
+  ASSERT_TRUE(run.Ended);
+  EXPECT_EQ(run.Exit, 0u);
+  EXPECT_EQ(run.Visible, "");
+  EXPECT_EQ(kivtest::GetFile(data + "\\Options\\standard.cfg"), "Path=\"%KIVFILES%\\dl\"\r\n")
+      << "the settings were taken over";
+  std::string log = kivtest::GetFile(s.Dist + "\\setup.log");
+  EXPECT_NE(log.find("YesNoMsgBox silent run, not shown; answer Yes"), std::string::npos);
+  EXPECT_NE(log.find("silent run: the product is not started"), std::string::npos);
+  Sleep(1000);
+  EXPECT_EQ(kivtest::GetFile(s.InstallDir + "\\startprobe.out"), "<missing>");
+  s.Forget();
+  kivtest::RemoveTree(root);
+}
+
 }  // namespace

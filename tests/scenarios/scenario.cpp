@@ -6,6 +6,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 #include <shlwapi.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <fstream>
@@ -147,10 +148,13 @@ void SCENARIO::Forget() const {
   DeleteFileA((ShellFolder(CSIDL_DESKTOPDIRECTORY) + "\\" + Tag + ".lnk").c_str());
 }
 
+std::string SCENARIO::Command(const std::string& args) const {
+  return "\"" + Dist + "\\" + Program + "\" -LANG " + Language + " \"/LOGIT:" + Dist +
+         "\\setup.log\" " + args;
+}
+
 PILOTRUN SCENARIO::Run(const std::string& script, const std::string& args) const {
-  std::string command = "\"" + Dist + "\\" + Program + "\" -LANG " + Language + " \"/LOGIT:" +
-                        Dist + "\\setup.log\" " + args;
-  PILOTRUN run = PilotRun(command, script, 120000);
+  PILOTRUN run = PilotRun(Command(args), script, 120000);
   // The shell window would outlive the test and hold its output open.
   FolderShown = run.ChildEnded && DirExists(GroupDir) && CloseFolderWindow(Tag, 5000);
   return run;
@@ -353,11 +357,84 @@ bool ReadShortcut(const std::string& path, std::string* target, std::string* arg
   return ok;
 }
 
-void ExpectCompleted(const PILOTRUN& run, const std::string& what) {
+void ExpectCompleted(const PILOTRUN& run, const std::string& what, DWORD exitCode) {
   EXPECT_TRUE(run.Started) << what;
   EXPECT_EQ(run.PilotExit, 0) << what << "\n" << run.Report;
   EXPECT_TRUE(run.ChildEnded) << what;
-  EXPECT_EQ(run.ChildExit, 0u) << what;
+  EXPECT_EQ(run.ChildExit, exitCode) << what;
+}
+
+namespace {
+
+struct WINDOWWATCH {
+  std::vector<DWORD> Pids;
+  std::string Found;
+};
+
+BOOL CALLBACK FindVisibleWindow(HWND window, LPARAM data) {
+  WINDOWWATCH* watch = reinterpret_cast<WINDOWWATCH*>(data);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  if (!IsWindowVisible(window) ||
+      std::find(watch->Pids.begin(), watch->Pids.end(), pid) == watch->Pids.end())
+    return TRUE;
+  char title[256] = "", cls[128] = "";
+  GetWindowTextA(window, title, sizeof title);
+  GetClassNameA(window, cls, sizeof cls);
+  watch->Found = std::string(cls) + " '" + title + "'";
+  return FALSE;
+}
+
+// The process and every process it started, and those they started.
+void AddDescendants(std::vector<DWORD>* pids) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return;
+  for (bool added = true; added;) {
+    added = false;
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL ok = Process32First(snapshot, &entry); ok; ok = Process32Next(snapshot, &entry)) {
+      bool child = std::find(pids->begin(), pids->end(), entry.th32ParentProcessID) != pids->end();
+      bool known = std::find(pids->begin(), pids->end(), entry.th32ProcessID) != pids->end();
+      if (child && !known) {
+        pids->push_back(entry.th32ProcessID);
+        added = true;
+      }
+    }
+  }
+  CloseHandle(snapshot);
+}
+
+}  // namespace
+
+WATCHEDRUN RunWatched(const std::string& commandLine, DWORD timeoutMs) {
+  WATCHEDRUN run;
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  std::string line = commandLine;
+  run.Started = CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &si, &pi) != FALSE;
+  EXPECT_TRUE(run.Started) << commandLine;
+  if (!run.Started) return run;
+  CloseHandle(pi.hThread);
+  WINDOWWATCH watch;
+  watch.Pids.push_back(pi.dwProcessId);
+  for (DWORD waited = 0; waited < timeoutMs; waited += 20) {
+    AddDescendants(&watch.Pids);
+    if (run.Visible.empty()) {
+      EnumWindows(FindVisibleWindow, reinterpret_cast<LPARAM>(&watch));
+      run.Visible = watch.Found;
+    }
+    if (WaitForSingleObject(pi.hProcess, 20) == WAIT_OBJECT_0) {
+      run.Ended = true;
+      GetExitCodeProcess(pi.hProcess, &run.Exit);
+      break;
+    }
+  }
+  if (!run.Ended) TerminateProcess(pi.hProcess, 1);
+  CloseHandle(pi.hProcess);
+  return run;
 }
 
 namespace {
@@ -432,4 +509,46 @@ void ExpectInstalled(const SCENARIO& s, const std::string& dir, const char* vers
     ExpectShortcut(onDesktop, dir + "\\notely.exe", "");
     EXPECT_TRUE(RegText(HKEY_LOCAL_MACHINE, key, "UninstallDesktopFiles", &v) && v == s.Tag) << v;
   }
+}
+
+void ExpectRemoved(const SCENARIO& s) {
+  EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, s.UninstallKey())) << "the record goes";
+  EXPECT_FALSE(RegKeyExists(HKEY_CLASSES_ROOT, s.Extension)) << "the file type goes";
+  EXPECT_FALSE(RegKeyExists(HKEY_CLASSES_ROOT, s.Tag + "Note"));
+  EXPECT_FALSE(DirExists(s.GroupDir)) << "the program group goes";
+  EXPECT_FALSE(FileExists(ShellFolder(CSIDL_DESKTOPDIRECTORY) + "\\" + s.Tag + ".lnk"))
+      << "the desktop shortcut goes";
+  for (const char* name : {"notely.exe", "readme.txt", "docs\\manual.txt", "welcome.note", "sample.note"})
+    EXPECT_FALSE(FileExists(s.InstallDir + "\\" + name)) << name;
+}
+
+void ExpectFolderGoes(const SCENARIO& s) {
+  if (!DirExists(s.InstallDir)) return;
+  // The value is a list of texts, each ended by a zero, read whole; the zeros become "|".
+  static char buffer[1 << 20];
+  DWORD size = sizeof buffer - 2, type = 0;
+  HKEY key;
+  std::string all;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0,
+                    KEY_READ, &key) == ERROR_SUCCESS) {
+    if (RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, &type, (BYTE*)buffer, &size) ==
+        ERROR_SUCCESS)
+      all.assign(buffer, size);
+    RegCloseKey(key);
+  }
+  for (char& c : all) c = c ? (char)tolower((unsigned char)c) : '|';
+  EXPECT_NE(all.find(Lower(s.InstallDir) + "|"), std::string::npos)
+      << s.InstallDir << " stays and is not scheduled for deletion";
+  WIN32_FIND_DATAA entry;
+  HANDLE find = FindFirstFileA((s.InstallDir + "\\*").c_str(), &entry);
+  for (BOOL ok = find != INVALID_HANDLE_VALUE; ok; ok = FindNextFileA(find, &entry)) {
+    std::string name = Lower(entry.cFileName);
+    if (name == "." || name == "..") continue;
+    bool program = name == "setup.exe" || (name.rfind("setup", 0) == 0 && name.size() > 9 &&
+                                            name.compare(name.size() - 4, 4, ".dll") == 0);
+    EXPECT_TRUE(program) << name << " stays in " << s.InstallDir;
+    EXPECT_NE(all.find(Lower(s.InstallDir + "\\" + entry.cFileName) + "|"), std::string::npos)
+        << name << " is not scheduled for deletion";
+  }
+  if (find != INVALID_HANDLE_VALUE) FindClose(find);
 }

@@ -48,6 +48,8 @@ struct SCENARIO {
   // Runs the setup with the pilot script; the log goes to the distribution folder's setup.log.
   // A completed setup opens the program group in a shell window, which is closed again.
   PILOTRUN Run(const std::string& script, const std::string& args = "") const;
+  // The command line of such a run.
+  std::string Command(const std::string& args) const;
   std::string UninstallKey() const;
   // Text of the language library of this scenario's language.
   std::string Text(int id) const;
@@ -93,11 +95,28 @@ std::string ShellFolder(int csidl);
 // Target and arguments of a .LNK file; false when it cannot be loaded.
 bool ReadShortcut(const std::string& path, std::string* target, std::string* arguments);
 
-// The run started, its script ran through and setup.exe ended with exit code 0.
-void ExpectCompleted(const PILOTRUN& run, const std::string& what);
+// The run started, its script ran through and setup.exe ended with `exitCode` (0: completed).
+void ExpectCompleted(const PILOTRUN& run, const std::string& what, DWORD exitCode = 0);
+
+// A run without a pilot, for unattended runs: whether it ended in time, its exit code, and the
+// first window of it or of a program it started that became visible.
+struct WATCHEDRUN {
+  bool Started = false;
+  bool Ended = false;
+  DWORD Exit = 0;
+  std::string Visible;  // "class 'title'" of that window; empty when none was seen
+};
+// Starts `commandLine` and watches it until it ends or `timeoutMs` passed (then it is ended).
+WATCHEDRUN RunWatched(const std::string& commandLine, DWORD timeoutMs = 120000);
 
 // The demo product installed in `dir` as version `version`: its files (the deleted
 // DeleteAfterExtract file gone), the uninstall record, the file type and, with `group`, the
 // program group's shortcuts and, with `desktop`, the desktop shortcut.
 void ExpectInstalled(const SCENARIO& s, const std::string& dir, const char* version, bool group,
                      bool desktop);
+// What every removal takes away: record, file type, shortcuts, the recorded files.
+void ExpectRemoved(const SCENARIO& s);
+// A removal of everything: the install folder is gone, or it holds only the installed program
+// and its language libraries, which the first instance kept in use while it waited for its copy,
+// and those and the folder are scheduled for deletion at the next restart.
+void ExpectFolderGoes(const SCENARIO& s);

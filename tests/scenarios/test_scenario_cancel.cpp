@@ -1,6 +1,7 @@
 // A cancel on each page of the wizard: the setup ends without the final message; before the
-// copy step nothing is installed and only the product's empty uninstall key remains; after it
-// the files stay and the DeleteAfterExtract files are deleted all the same.
+// copy step nothing is installed, only the product's empty uninstall key remains and the exit
+// code is 2; after it the files stay, the DeleteAfterExtract files are deleted all the same and
+// the exit code is 3.
 #include <gtest/gtest.h>
 
 #include "tests/scenarios/scenario.h"
@@ -28,7 +29,8 @@ TEST(Cancel, OnEachPage) {
     else
       script += s.Cancel(c.heading);
     // A final message would keep the program running past this wait.
-    ExpectCompleted(s.Run(script + "exit 0 30"), c.tag);
+    DWORD exitCode = c.copied ? 3 : 2;
+    ExpectCompleted(s.Run(script + "exit " + std::to_string(exitCode) + " 30"), c.tag, exitCode);
 
     EXPECT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE, s.UninstallKey())) << c.tag;
     EXPECT_FALSE(FileExists(s.InstallDir + "\\install.tmp")) << c.tag;

@@ -39,18 +39,6 @@ PILOTRUN RemoveAsTheSoftwareListWould(const SCENARIO& s, const std::string& page
   return run;
 }
 
-// What every removal takes away: record, file type, shortcuts, the recorded files.
-void ExpectRemoved(const SCENARIO& s) {
-  EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, s.UninstallKey())) << "the record goes";
-  EXPECT_FALSE(RegKeyExists(HKEY_CLASSES_ROOT, s.Extension)) << "the file type goes";
-  EXPECT_FALSE(RegKeyExists(HKEY_CLASSES_ROOT, s.Tag + "Note"));
-  EXPECT_FALSE(DirExists(s.GroupDir)) << "the program group goes";
-  EXPECT_FALSE(FileExists(ShellFolder(CSIDL_DESKTOPDIRECTORY) + "\\" + s.Tag + ".lnk"))
-      << "the desktop shortcut goes";
-  for (const char* name : {"notely.exe", "readme.txt", "docs\\manual.txt", "welcome.note", "sample.note"})
-    EXPECT_FALSE(FileExists(s.InstallDir + "\\" + name)) << name;
-}
-
 TEST(Cycle, InstallThenRemoveKeepingTheData) {
   SCENARIO s = Installed("ScCycleKeep");
   PILOTRUN run = RemoveAsTheSoftwareListWould(s, "check 401; click 149; ");
@@ -66,7 +54,7 @@ TEST(Cycle, InstallThenRemoveEverything) {
       s, "check 402; click 149; answer yes \"" + s.Text(2901) + "\" 30; ");
   EXPECT_EQ(run.PilotExit, 0) << run.Report;
   ExpectRemoved(s);
-  EXPECT_FALSE(DirExists(s.InstallDir)) << "the whole install folder goes";
+  ExpectFolderGoes(s);
   s.Forget();
 }
 

@@ -102,13 +102,12 @@ TEST(Damaged, UnreadableConfigLinesAreAskedAboutOnce) {
     }
     if (c.first) text = Replaced(text, "$TEXT", c.first);
     std::string script = "wait \"" + s.Text(2900) + "\" 30; expect 65535 " + BoxPattern(text) + "; answer " +
-                         (c.goOn ? "yes; " + s.Cancel(2912) + "exit 0 30" : std::string("no; exit 1 30"));
+                         (c.goOn ? "yes; " + s.Cancel(2912) + "exit 2 30" : std::string("no; exit 1 30"));
     PILOTRUN run = s.Run(script);
     EXPECT_EQ(run.PilotExit, 0) << run.Report;
     EXPECT_TRUE(run.ChildEnded);
-    if (!c.goOn) {
-      EXPECT_EQ(run.ChildExit, (unsigned)SETUPEXIT_NOSTART);
-    }
+    // Declined: could not start; accepted and then cancelled on the first page: cancelled.
+    EXPECT_EQ(run.ChildExit, c.goOn ? (unsigned)SETUPEXIT_CANCELLED : (unsigned)SETUPEXIT_NOSTART);
     // The lines are still recorded for whoever investigates.
     if (c.first) {
       EXPECT_NE(ReadText(s.Dist + "\\assert.log").find(c.first), std::string::npos);

@@ -59,8 +59,8 @@ TEST(Hooks, CallsAroundTheWizard) {
                           (s.Dist + "\\setuphook.dll").c_str(), FALSE));
     std::string log = s.Dist + "\\setuphook.log";
     SetEnvironmentVariableA("SETUPHOOK_LOG", log.c_str());
-    std::string script = (c.cancel ? s.Cancel(2912) : s.Finish()) + "exit 0 60";
-    ExpectCompleted(s.Run(script), c.tag);
+    std::string script = c.cancel ? s.Cancel(2912) + "exit 2 60" : s.Finish() + "exit 0 60";
+    ExpectCompleted(s.Run(script), c.tag, c.cancel ? 2 : 0);
     SetEnvironmentVariableA("SETUPHOOK_LOG", nullptr);
 
     std::vector<std::string> expected = {"SetupHook 1 <NULL>", "NewSetupHook 0 0",
@@ -74,6 +74,34 @@ TEST(Hooks, CallsAroundTheWizard) {
     }
     std::vector<std::string> calls = DriverCalls(ReadText(log));
     EXPECT_EQ(calls, expected) << c.tag << ":\n" << ReadText(log);
+    s.Forget();
+  }
+}
+
+// The run's silence is in the configuration table before the hook library's first look at it.
+TEST(Hooks, ReadSetupSilent) {
+  struct Case {
+    const char* tag;
+    const char* args;
+    const char* value;
+  } cases[] = {{"ScHookLoud", "", "0"}, {"ScHookSilent", "/SILENT", "1"}, {"ScHookQuiet", "/VERYSILENT", "2"}};
+  for (const Case& c : cases) {
+    SCENARIO s(c.tag, UnattendedKeys());
+    ASSERT_TRUE(CopyFileA((PilotProgramPath("..\\hooklib\\full\\") + "setuphook.dll").c_str(),
+                          (s.Dist + "\\setuphook.dll").c_str(), FALSE));
+    std::string log = s.Dist + "\\setuphook.log";
+    SetEnvironmentVariableA("SETUPHOOK_LOG", log.c_str());
+    SetEnvironmentVariableA("SETUPHOOK_KEY", "SetupSilent");
+    if (*c.args)
+      EXPECT_EQ(RunWatched(s.Command(c.args)).Exit, 0u) << c.tag;
+    else
+      ExpectCompleted(s.Run(s.Finish() + "exit 0 60"), c.tag);
+    SetEnvironmentVariableA("SETUPHOOK_KEY", nullptr);
+    SetEnvironmentVariableA("SETUPHOOK_LOG", nullptr);
+    std::string record = ReadText(log);
+    EXPECT_NE(record.find("NewSetupHook 1 9"), std::string::npos) << record;
+    EXPECT_NE(record.find(std::string("Config SetupSilent=") + c.value + "\r\n"), std::string::npos)
+        << c.tag << ":\n" << record;
     s.Forget();
   }
 }

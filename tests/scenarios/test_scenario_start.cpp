@@ -93,13 +93,10 @@ TEST(Start, ErrorsBeforeAnyPageAndChecksThatPass) {
       script = "wait \"" + s.Text(2900) + "\" 30; expect 65535 " + BoxPattern(text) +
                "; answer ok; exit 1 30";
     } else {
-      script = s.Cancel(2912) + "exit 0 30";
+      script = s.Cancel(2912) + "exit 2 30";
     }
-    PILOTRUN run = s.Run(script);
-    EXPECT_EQ(run.PilotExit, 0) << c.tag << "\n" << run.Report;
-    EXPECT_TRUE(run.ChildEnded) << c.tag;
-    // A start error ends with the could-not-start code.
-    EXPECT_EQ(run.ChildExit, c.error ? (unsigned)SETUPEXIT_NOSTART : 0u) << c.tag;
+    // Could not start (1), or cancelled before anything was installed (2).
+    ExpectCompleted(s.Run(script), c.tag, c.error ? 1 : 2);
     // An error leaves the record as it was; a started wizard has opened (made) the key.
     EXPECT_EQ(RegKeyExists(HKEY_LOCAL_MACHINE, s.UninstallKey()), c.error ? hadKey : true) << c.tag;
     EXPECT_FALSE(DirExists(s.InstallDir)) << c.tag;
@@ -127,8 +124,8 @@ TEST(Start, DefaultDirectoryFromTheRecordOrInstallPath) {
     if (c.exists) CreateDirectoryA(earlier.c_str(), nullptr);
     if (c.recorded) RecordEarlierInstallation(s, earlier);
     std::string expected = c.exists ? earlier : s.InstallDir;
-    std::string script = s.Heading(2902) + "expect 201 \"" + expected + "\"; click 2; answer no * 20; exit 0 30";
-    ExpectCompleted(s.Run(script), c.tag);
+    std::string script = s.Heading(2902) + "expect 201 \"" + expected + "\"; click 2; answer no * 20; exit 2 30";
+    ExpectCompleted(s.Run(script), c.tag, 2);
     s.Forget();
   }
 }

@@ -42,7 +42,8 @@ TEST(AppMain, VerbRemovalOrInstallation) {
     std::string answers = c.uninstall ? "answer ok \"OxLan Uninstall\" 15; "
                           : c.install ? "answer ok \"OxLan Setup\" 15; "
                                       : "";
-    std::string log = LoggedRun(dir, c.args, c.install ? SETUPEXIT_NOSTART : 0, answers);
+    // Both drivers could not start (exit code 1); ORDER and a verb end with 0.
+    std::string log = LoggedRun(dir, c.args, c.install || c.uninstall ? 1 : 0, answers);
     EXPECT_EQ(log.find("SETUP::Install\r\n") != std::string::npos, c.install) << c.args;
     EXPECT_EQ(log.find("Uninstall own path= " + dir + "\\setup.exe\r\n") != std::string::npos,
               c.uninstall)

@@ -3,8 +3,13 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 
+#include "frame/oxlan.h"
 #include "frame/oxlanapp.h"
 #include "os/osys.h"
 #include "resources/strings.h"
@@ -106,6 +111,50 @@ TEST_F(MessageBoxes, OwnerIsTheTopLevelWindowOfTheGivenOne) {
   });
   EXPECT_NE(report.find("message box \"Failure\" owned by \"Owner window\": \"Broken.\""), std::string::npos)
       << report;
+}
+
+// In a silent run no box appears: each call returns the answer its caller chose, and the log
+// holds the question and the answer. A box that did appear is noted and closed by a watcher,
+// so that the fault shows as a failure instead of a hang.
+TEST(SilentMessageBoxes, AnsweredInTheLogWithoutABox) {
+  char cwd[MAX_PATH];
+  GetCurrentDirectoryA(sizeof cwd, cwd);
+  std::string log = std::string(cwd) + "\\silentboxes.log";
+  std::atomic<bool> done(false), boxSeen(false);
+  std::thread watcher([&] {
+    while (!done) {
+      HWND box = FindWindowA("#32770", nullptr);
+      DWORD pid = 0;
+      if (box) GetWindowThreadProcessId(box, &pid);
+      if (box && pid == GetCurrentProcessId() && IsWindowVisible(box)) {
+        boxSeen = true;
+        PostMessageA(box, WM_COMMAND, IDNO, 0);
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+      }
+      Sleep(20);
+    }
+  });
+  ASSERT_TRUE(LogitOption(("/LOGIT:" + log).c_str()));
+  WINOXLAN::SetSilent(2);
+  bool kept = WINOXLAN::YesNoMsgBox(nullptr, "Question", "Keep the data?", true);
+  bool replaced = WINOXLAN::YesNoMsgBox(nullptr, "Question", "Replace the file?");
+  WINOXLAN::InfoMsgBox(nullptr, "Note", "Finished.");
+  WINOXLAN::ErrorMsgBox(nullptr, "Failure", "Broken.");
+  WINOXLAN::SetSilent(0);
+  LogitOption("/LOGITCLOSE");
+  done = true;
+  watcher.join();
+
+  EXPECT_FALSE(boxSeen) << "a box appeared in a silent run";
+  EXPECT_TRUE(kept);
+  EXPECT_FALSE(replaced) << "without a silent answer the question is declined";
+  std::stringstream text;
+  text << std::ifstream(log).rdbuf();
+  for (const char* line :
+       {"WINOXLAN::YesNoMsgBox title=Question text=Keep the data?", "WINOXLAN::YesNoMsgBox silent run, not shown; answer Yes",
+        "WINOXLAN::YesNoMsgBox title=Question text=Replace the file?", "WINOXLAN::YesNoMsgBox silent run, not shown; answer No",
+        "WINOXLAN::InfoMsgBox silent run, not shown; answer OK", "WINOXLAN::ErrorMsgBox title=Failure text=Broken."})
+    EXPECT_NE(text.str().find(line), std::string::npos) << line << "\n" << text.str();
 }
 
 }  // namespace

@@ -206,13 +206,20 @@ TEST(Uninstall, EverythingThroughTheCopyInTemp) {
   EXPECT_EQ(run.PilotExit, 0) << run.Report;
   WaitForRemovalEnd("App" + p.Key);
   p.ExpectRecordedPartsGone();
-  EXPECT_FALSE(Exists(p.Dir)) << "the whole folder goes";
+  std::string pending = Lower(ValueOf(HKEY_LOCAL_MACHINE, kPending, "PendingFileRenameOperations"));
+  // The first instance kept its program in use while it waited for the copy: what is left of
+  // the folder goes at the next restart.
+  for (const char* f : {"\\a.exe", "\\data\\b.ini", "\\sub\\d.txt", "\\user.dat"})
+    EXPECT_FALSE(Exists(p.Dir + f)) << f;
+  if (Exists(p.Dir)) {
+    EXPECT_NE(pending.find(Lower(p.Dir + "\\setup.exe")), std::string::npos) << "program not scheduled";
+    EXPECT_NE(pending.find(Lower(p.Dir)), std::string::npos) << "folder not scheduled";
+  }
   EXPECT_FALSE(Exists(p.DataDir)) << "the data folder in the application-data place goes";
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Software\\OxLan\\" + p.Key));
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "Software\\OxLan\\" + p.Key));
   for (const char* f : {"setup.exe", "setupenglish.dll", "setupgerman.dll"})
     EXPECT_TRUE(Exists(temp + "\\" + f)) << f;
-  std::string pending = Lower(ValueOf(HKEY_LOCAL_MACHINE, kPending, "PendingFileRenameOperations"));
   for (const char* f : {"\\setup.exe", "\\setupenglish.dll", "\\setupgerman.dll"})
     EXPECT_NE(pending.find(Lower(temp + f)), std::string::npos) << f << " not scheduled";
 }
@@ -311,8 +318,8 @@ TEST(Uninstall, LocalRemovalWhenTheCopyIsImpossible) {
     std::string script = "answer yes \"" + p.Title() + "\" 20; wait Uninst 10; expect 65535 "
                          "\"Cannot copy to temp directory. Local uninstall.\"; answer ok; "
                          "wait \"" + p.Title() + "\" 20; expect 666 \"Your opinion\"; click 2; "
-                         "answer no; exit 0 20";
-    ExpectRun(RunSetup(p.Dir, "-remove " + p.Key, script), 0, c.key);
+                         "answer no; exit 2 20";
+    ExpectRun(RunSetup(p.Dir, "-remove " + p.Key, script), 2, c.key);
     EXPECT_FALSE(Exists(temp + "\\setup.exe")) << c.key;
     EXPECT_TRUE(Exists(p.Dir + "\\a.exe")) << c.key;
   }
@@ -324,8 +331,8 @@ TEST(Uninstall, NoRecordGivesTheErrorBoxAndLeavesTheEmptyKey) {
   std::string dir = MakeFolder(key);
   ExpectRun(RunSetup(dir, "-remove " + key,
                      BoxScript("OxLan Uninstall",
-                               "Files missing or this software has already been uninstalled!", 0)),
-            0, "missing");
+                               "Files missing or this software has already been uninstalled!", 1)),
+            1, "missing");
   EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, record));
   EXPECT_EQ(ValueOf(HKEY_LOCAL_MACHINE, record, "UninstallPath"), "<absent>");
   SHDeleteKeyA(HKEY_LOCAL_MACHINE, record.c_str());
@@ -353,8 +360,8 @@ TEST(Uninstall, EmptyValuesOfTheRecordCountAsMissing) {
 TEST(Uninstall, NoToTheConfirmationChangesNothing) {
   PRODUCT p("RmNo");
   std::string temp = FreshTemp("no");
-  std::string script = "wait \"" + p.Title() + "\" 20; expect 65535 \"*AppRmNo*\"; answer no; exit 0 20";
-  ExpectRun(RunSetup(p.Dir, "-remove " + p.Key, script), 0, "no");
+  std::string script = "wait \"" + p.Title() + "\" 20; expect 65535 \"*AppRmNo*\"; answer no; exit 2 20";
+  ExpectRun(RunSetup(p.Dir, "-remove " + p.Key, script), 2, "no");
   EXPECT_FALSE(Exists(temp + "\\setup.exe"));
   EXPECT_TRUE(Exists(p.Dir + "\\a.exe"));
   EXPECT_TRUE(Exists(p.Desktop));
@@ -362,12 +369,12 @@ TEST(Uninstall, NoToTheConfirmationChangesNothing) {
   EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, ".rm" + p.Key));
 }
 
-TEST(Uninstall, SecondRemovalEndsSilently) {
+TEST(Uninstall, SecondRemovalDoesNotStart) {
   PRODUCT p("RmTwice");
   HANDLE running = CreateMutexA(nullptr, FALSE, "OxLan_Uninstall_AppRmTwice");
   ASSERT_TRUE(running);
   // A box or wizard would keep the program running past the wait.
-  ExpectRun(RunSetup(p.Dir, "-remove " + p.Key, "exit 0 10"), 0, "second");
+  ExpectRun(RunSetup(p.Dir, "-remove " + p.Key, "exit 1 10"), 1, "second");
   CloseHandle(running);
   EXPECT_TRUE(Exists(p.Dir + "\\a.exe"));
   EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, p.Record()));
@@ -383,10 +390,10 @@ TEST(Uninstall, RelaunchedCopyWaitsForTheFirstInstance) {
     CloseHandle(first);
   });
   std::string script = "wait \"" + p.Title() + "\" 20; expect 666 \"Your opinion\"; click 2; "
-                       "answer no; exit 0 20";
+                       "answer no; exit 2 20";
   PILOTRUN run = RunSetup(p.Dir, "-remove " + p.Key + " -final", script);
   release.join();
-  ExpectRun(run, 0, "wait");
+  ExpectRun(run, 2, "wait");
   EXPECT_TRUE(Exists(p.Dir + "\\a.exe")) << "cancelled before the removal";
   EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, p.Record()));
 }

@@ -3,6 +3,8 @@
 //   SETUPHOOK_LOG     the record file (default "setuphook.log" in the current directory)
 //   SETUPHOOK_RESULT  what "SetupHook" answers (default 1)
 //   SETUPHOOK_PAGES   when set, reason 0 inserts two pages (steps 21 and 22) into the table
+//   SETUPHOOK_KEY     when set, reason 1 records "Config <key>=<value>" of that configuration key,
+//                     read from the table the call hands over, as a product's hook reads its keys
 // Built in variants that lack "NewSetupHook" (HOOKLIB_NO_NEW) or "SetupHook" (HOOKLIB_NO_AUX).
 #include <windows.h>
 
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <type_traits>
 
+#include "core/hash.h"
 #include "hooks/setuphook.h"
 #include "hooks/steptable.h"
 #include "tests/tools/setuppages/setuppages.h"
@@ -82,6 +85,13 @@ extern "C" __declspec(dllexport) int WINAPI NewSetupHook(int reason, int value, 
              (unsigned long long)p6);
   Record(line);
   if (reason == HOOKSTEPS) InsertPages(reinterpret_cast<STEP*>(p6));
+  char key[64];
+  DWORD n = GetEnvironmentVariableA("SETUPHOOK_KEY", key, sizeof key);
+  if (reason == HOOKINIT && p6 && n > 0 && n < sizeof key) {
+    const STRING& value = reinterpret_cast<HASH*>(p6)->Get(key);
+    snprintf(line, sizeof line, "Config %s=%.1000s\r\n", key, value.IsNull() ? "<NULL>" : value.Text());
+    Record(line);
+  }
   return 1;
 }
 static_assert(std::is_same<decltype(&NewSetupHook), NEWSETUPHOOKPROC>::value,

@@ -1,0 +1,124 @@
+// The decisions of unattended runs as plain functions: which folders /DIR may name, and the exit
+// code that a wizard's end and its worker's progress make together.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "setup/runoutcome.h"
+#include "setup/unattended.h"
+
+namespace {
+
+TEST(InstallDirProblem, FullPathsOnly) {
+  struct Case {
+    std::string dir;
+    bool accepted;
+  } cases[] = {
+      {"C:\\Program Files\\Notely", true},
+      {"d:/tools/notely", true},
+      {"C:\\", true},
+      {"\\\\server\\share\\Notely", true},
+      {"\\\\server\\share", true},
+      {"", false},
+      {"Notely", false},
+      {"Programs\\Notely", false},
+      {"\\Programs\\Notely", false},
+      {"C:Notely", false},
+      {"C:", false},
+      {"\\\\server", false},
+      {"\\\\server\\", false},
+      {"\\\\\\share\\x", false},
+      {"1:\\x", false},
+      {"C:\\a|b", false},
+      {"C:\\a?b", false},
+      {"C:\\a*", false},
+      {"C:\\a\"b", false},
+      {"C:\\a<b>", false},
+      {"C:\\a:b", false},
+      {std::string("C:\\a\tb"), false},
+      {"C:\\" + std::string(kMaxInstallDir - 3, 'x'), true},
+      {"C:\\" + std::string(kMaxInstallDir - 2, 'x'), false},
+  };
+  for (const Case& c : cases) {
+    const char* problem = UNATTENDED::InstallDirProblem(STRING(c.dir.c_str()));
+    EXPECT_EQ(problem == nullptr, c.accepted) << "'" << c.dir << "': " << (problem ? problem : "");
+  }
+  EXPECT_NE(UNATTENDED::InstallDirProblem(STRING()), nullptr) << "a null folder";
+}
+
+// A file where one of the folders would have to be made, or a drive that does not exist.
+TEST(InstallDirUsable, RefusesWhatCannotBeMade) {
+  char cwd[MAX_PATH];
+  GetCurrentDirectoryA(sizeof cwd, cwd);
+  std::string base = std::string(cwd) + "\\unattended_dirs";
+  CreateDirectoryA(base.c_str(), nullptr);
+  std::string file = base + "\\a file";
+  HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+  char drive = 0;
+  for (char d = 'Q'; d <= 'Y' && !drive; d++) {
+    std::string root = std::string(1, d) + ":\\";
+    if (GetDriveTypeA(root.c_str()) == DRIVE_NO_ROOT_DIR) drive = d;
+  }
+  struct Case {
+    std::string dir;
+    bool usable;
+  } cases[] = {
+      {base, true},
+      {base + "\\new\\deeper", true},
+      {file, false},
+      {file + "\\below", false},
+      {"relative\\x", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(UNATTENDED::InstallDirUsable(STRING(c.dir.c_str())), c.usable) << c.dir;
+  if (drive) {
+    std::string missing = std::string(1, drive) + ":\\Notely";
+    EXPECT_FALSE(UNATTENDED::InstallDirUsable(STRING(missing.c_str()))) << missing;
+  }
+  EXPECT_FALSE(GetFileAttributesA((base + "\\new").c_str()) != INVALID_FILE_ATTRIBUTES)
+      << "checking makes no folder";
+  DeleteFileA(file.c_str());
+  RemoveDirectoryA(base.c_str());
+}
+
+TEST(RunOutcome, InstallExitCodes) {
+  struct Case {
+    int wizard;
+    COPYOUTCOME copy;
+    SETUPEXIT code;
+  } cases[] = {
+      {1, COPYSTEP_DONE, SETUPEXIT_DONE},
+      {0, COPYSTEP_NOTSTARTED, SETUPEXIT_CANCELLED},
+      {0, COPYSTEP_ROLLEDBACK, SETUPEXIT_CANCELLED},
+      {0, COPYSTEP_STARTED, SETUPEXIT_PARTIAL},
+      {0, COPYSTEP_DONE, SETUPEXIT_PARTIAL},
+      {0, COPYSTEP_FAILED, SETUPEXIT_COPYFAILED},
+      // Walked to the end after a failed copy, the failure still stands.
+      {1, COPYSTEP_FAILED, SETUPEXIT_COPYFAILED},
+      {1, COPYSTEP_STARTED, SETUPEXIT_PARTIAL},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RUNOUTCOME::InstallExitCode(c.wizard, c.copy), c.code) << c.wizard << " " << c.copy;
+}
+
+TEST(RunOutcome, RemovalExitCodes) {
+  struct Case {
+    int wizard;
+    REMOVALOUTCOME removal;
+    SETUPEXIT code;
+  } cases[] = {
+      {1, REMOVAL_DONE, SETUPEXIT_DONE},
+      {0, REMOVAL_NOTSTARTED, SETUPEXIT_CANCELLED},
+      {1, REMOVAL_NOTSTARTED, SETUPEXIT_CANCELLED},
+      {1, REMOVAL_STARTED, SETUPEXIT_PARTIAL},
+      {0, REMOVAL_STARTED, SETUPEXIT_PARTIAL},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RUNOUTCOME::RemovalExitCode(c.wizard, c.removal), c.code) << c.wizard << " " << c.removal;
+}
+
+}  // namespace
