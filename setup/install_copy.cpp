@@ -9,6 +9,7 @@
 #include "resources/strings.h"
 #include "setup/install.h"
 #include "setup/main.h"
+#include "setup/namerules.h"
 #include "setup/setupconfig.h"
 #include "setup/setupdialog.h"
 #include "setup/uninstallrecord.h"
@@ -98,14 +99,22 @@ bool ExtractPayload(const COPYWORKER& w, const PAYLOAD& payload, const STRING& a
   return true;
 }
 
-// The CopyToDest files: read-only copies in the way are replaced; failures are ignored.
+// The CopyToDest files: read-only copies in the way are replaced; failures are ignored. An
+// entry that would land outside the install directory is refused.
 void CopyExtraFiles() {
   STRING list = ConfigText(gSetupConfig, "CopyToDest");
   STRING element;
   for (int i = 0; !(element = list.Token(i, "|")).IsNull(); i++) {
     if (element.IsEmpty()) continue;
+    STRING inside = NAMERULES::JoinInside(gInstallDir, element);
+    if (inside.IsNull()) {
+      Logit("SETUP::ActualCopy CopyToDest %s refused: not a name inside %s\n", element.Safe(),
+            gInstallDir.Safe());
+      continue;
+    }
     FILENAME source(element);
-    FILENAME destination(gInstallDir, source);
+    FILENAME destination;
+    destination = inside;
     if (destination.Exists()) destination.SetReadOnly(false);
     bool copied = source.CopyTo(destination, true);
     Logit("SETUP::ActualCopy CopyToDest %s to %s %s\n", source.Safe(), destination.Safe(),
@@ -122,6 +131,8 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
   INT_PTR progressWindow = reinterpret_cast<INT_PTR>(w.progress->hWnd);
   Logit("SETUP::ActualCopy into %s\n", gInstallDir.Safe());
   SetPageText(w, IDS_COPY_RUNNING);
+  // Only a folder this run creates may later be deleted as a whole.
+  bool createdFolder = !FILENAME(gInstallDir).IsDirectory();
   SETUP::CallNewSetupHook(fpNewSetupHook, HOOKCOPYSTART, 0, frameWindow, progressWindow, 0,
                           gInstallType.ToInt());
 
@@ -150,7 +161,8 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
     CopyExtraFiles();
     RegisterFileTypes(ConfigText(gSetupConfig, "FileTypes"), rootClasses);
     w.progress->SetPos(100);
-    if (!gSetupConfig.Get("IniKey").IsNull()) WriteUninstallRecord(installed, rootClasses);
+    if (!gSetupConfig.Get("IniKey").IsNull())
+      WriteUninstallRecord(installed, rootClasses, createdFolder);
     SETUP::CallSetupHook(SETUPHOOK_COPIED, gInstallDir.Safe());
     SETUP::CallNewSetupHook(fpNewSetupHook, HOOKCOPYDONE, 0, frameWindow, progressWindow);
     if (serviceStopped && RunService("/START", &exitCode))

@@ -7,7 +7,9 @@
 #include "setup/install_pages.h"
 #include "setup/setupconfig.h"
 #include "setup/setupdialog.h"
+#include "setup/systemfolders.h"
 #include "toolkit/datadialogitems.h"
+#include "toolkit/msgbox.h"
 
 namespace {
 
@@ -41,9 +43,23 @@ int DirectoryStep(SETUPDIALOGBOX* frame, DATADIALOG* page) {
     gInstallDir = ConfigText(gSetupConfig, "InstallDirectory");
   }
 
-  int code = ConfigFlag(gSetupConfig, "InstallSkipInstallDir") ? STEPNEXT : frame->RunPage();
-  gInstallDir = FinalInstallDir(gInstallDir, appName);
-  SetDlgItemTextA(p, IDC_DIRECTORY_ENTRY, gInstallDir.Text());
-  Logit("SETUP::DirectoryStep %s, code %d\n", gInstallDir.Safe(), code);
-  return code;
+  // A folder the user chooses must be one the product can own; the folder of an earlier
+  // installation is fixed and taken as it is.
+  bool skip = ConfigFlag(gSetupConfig, "InstallSkipInstallDir");
+  SYSTEMFOLDERS folders;
+  for (;;) {
+    int code = skip ? STEPNEXT : frame->RunPage();
+    gInstallDir = FinalInstallDir(gInstallDir, appName);
+    SetDlgItemTextA(p, IDC_DIRECTORY_ENTRY, gInstallDir.Text());
+    Logit("SETUP::DirectoryStep %s, code %d\n", gInstallDir.Safe(), code);
+    if (code != STEPNEXT || gInstallType.ToInt() > 0 || folders.IsProductFolder(gInstallDir))
+      return code;
+    Logit("SETUP::DirectoryStep refused %s: not a folder of its own\n", gInstallDir.Safe());
+    STRING text = OSYS::GetStringFromResource(IDS_DIRECTORY_NOT_OWN);
+    text.Replace("$DIR", gInstallDir.Safe());
+    WINOXLAN::ErrorMsgBox(frame->hWnd, OSYS::GetStringFromResource(IDS_SETUP_CAPTION).Safe(),
+                          text.Safe());
+    // A skipped page is shown now, so that the user can choose again.
+    skip = false;
+  }
 }
