@@ -1,8 +1,10 @@
 // Libraries planted where an elevated setup must not load from: copies of a marker library named
 // like system libraries beside setup.exe (in the distribution folder and in the installed
-// folder), and a "SETUPHOOK.dll" only in a folder of the PATH. An installation and a removal
-// run; none of them may be loaded.
+// folder), and a "SETUPHOOK.dll" only in a folder of the PATH. An installation with the printer
+// dialog and a removal run; none of them may be loaded.
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include "tests/scenarios/scenario.h"
 
@@ -34,8 +36,20 @@ std::vector<std::string> Markers(const std::string& folder) {
   return found;
 }
 
+BOOL CALLBACK FindPrintButton(HWND child, LPARAM found) {
+  char kind[16] = "";
+  GetClassNameA(child, kind, sizeof kind);
+  if (GetDlgCtrlID(child) != 101 || lstrcmpiA(kind, "Button") != 0) return TRUE;
+  *reinterpret_cast<HWND*>(found) = child;
+  return FALSE;
+}
+
 TEST(Planted, NoLibraryLoadedFromTheProgramsFolderOrThePath) {
-  SCENARIO s("ScPlanted", UnattendedKeys());
+  // Every page skipped but the licence, whose print button opens the printer dialog.
+  std::vector<CONFIGLINE> keys = UnattendedKeys();
+  keys.push_back({"InstallSkipLicense", "0"});
+  keys.push_back({"InstallLicenseAgree", "0"});
+  SCENARIO s("ScPlanted", keys);
   char cwd[MAX_PATH];
   GetCurrentDirectoryA(sizeof cwd, cwd);
   std::string onPath = std::string(cwd) + "\\planted_path";
@@ -49,7 +63,24 @@ TEST(Planted, NoLibraryLoadedFromTheProgramsFolderOrThePath) {
   SetEnvironmentVariableA("PATH", (onPath + ";" + oldPath).c_str());
   Plant(s.Dist);
 
-  ExpectCompleted(s.Run(s.Finish() + "exit 0 60"), "planted install");
+  std::string frame = Replaced(s.Text(2900), "OxLan", "Notely");
+  std::string licence = s.Heading(2904) + "wait Print 20; click 2; wait \"" + frame +
+                        "\" 20; check 301; click 149; ";
+  // The page's print button shares its id with a line of the frame, so it is pressed from here.
+  std::thread press([frame] {
+    for (int i = 0; i < 300; i++, Sleep(100)) {
+      HWND window = FindWindowA("#32770", frame.c_str());
+      HWND button = nullptr;
+      if (window) EnumChildWindows(window, FindPrintButton, reinterpret_cast<LPARAM>(&button));
+      if (button && IsWindowVisible(button)) {
+        PostMessageA(button, BM_CLICK, 0, 0);
+        return;
+      }
+    }
+  });
+  PILOTRUN install = s.Run(licence + s.Finish() + "exit 0 60");
+  press.join();
+  ExpectCompleted(install, "planted install");
   ExpectInstalled(s, s.InstallDir, "1.2", true, true);
 
   // The removal from the installed folder, keeping the data so that the folder stays to look at.
