@@ -55,6 +55,11 @@ int DirectoryStep(SETUPDIALOGBOX* frame, DATADIALOG* page) {
     if (code != STEPNEXT || gInstallType.ToInt() > 0 || folders.IsProductFolder(gInstallDir))
       return code;
     Logit("SETUP::DirectoryStep refused %s: not a folder of its own\n", gInstallDir.Safe());
+    // A page that ran without being shown (an unattended run) has nobody to choose again.
+    if (!skip && !IsWindowVisible(frame->hWnd)) {
+      Logit("SETUP::DirectoryStep nobody to choose another folder: cancelled\n");
+      return STEPCANCEL;
+    }
     STRING text = OSYS::GetStringFromResource(IDS_DIRECTORY_NOT_OWN);
     text.Replace("$DIR", gInstallDir.Safe());
     WINOXLAN::ErrorMsgBox(frame->hWnd, OSYS::GetStringFromResource(IDS_SETUP_CAPTION).Safe(),
