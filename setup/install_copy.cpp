@@ -106,13 +106,15 @@ void CopyExtraFiles() {
   STRING element;
   for (int i = 0; !(element = list.Token(i, "|")).IsNull(); i++) {
     if (element.IsEmpty()) continue;
+    // The source expands shell strings; one that becomes an absolute path names no file of the
+    // distribution folder either.
+    FILENAME source(element);
     STRING inside = NAMERULES::JoinInside(gInstallDir, element);
-    if (inside.IsNull()) {
+    if (inside.IsNull() || source.IsAbsolute()) {
       Logit("SETUP::ActualCopy CopyToDest %s refused: not a name inside %s\n", element.Safe(),
             gInstallDir.Safe());
       continue;
     }
-    FILENAME source(element);
     FILENAME destination;
     destination = inside;
     if (destination.Exists()) destination.SetReadOnly(false);
