@@ -139,6 +139,8 @@ bool UNZIPPER::Extract(const char* entryName, const char* destination, int* proc
   if (proceed) {
     if (!opened_) {
       result = ZIP_BADARCHIVE;
+    } else if (guard_ && !guard_(guardContext_, TargetPath(dest, entry).Safe())) {
+      result = ZIP_CREATEFAILED;
     } else {
       result = extractor_->SetDestination(dest.Safe());
       if (result == ZIP_OK) {

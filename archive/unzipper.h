@@ -12,6 +12,10 @@ class ZIPWIN32TARGET;
 
 class UNZIPPER {
  public:
+  // Asked with the target path before an entry is written (not for entries left alone); false
+  // makes the extraction of that entry fail without touching the target.
+  typedef bool (*GUARD)(void* context, const char* targetPath);
+
   // Lists the archive into the process-wide listing table (asserting that listing worked).
   // Both lists are "|"-separated; "\" in them is taken as "/", as in archive names.
   UNZIPPER(const char* archiveName, const char* askList, const char* protectedList);
@@ -28,6 +32,10 @@ class UNZIPPER {
   // Extracts `entryName` below `destination`. True when extracted or deliberately left alone
   // (protected, or the user said No); `proceeded` gets 1 when extraction ran, 0 otherwise.
   bool Extract(const char* entryName, const char* destination, int* proceeded);
+  void SetGuard(GUARD guard, void* context) {
+    guard_ = guard;
+    guardContext_ = context;
+  }
 
  private:
   int Slot(int index, char* name) const;
@@ -45,4 +53,6 @@ class UNZIPPER {
   std::unique_ptr<ZIPWIN32TARGET> target_;
   std::unique_ptr<ZIPEXTRACTOR> extractor_;
   bool opened_ = false;
+  GUARD guard_ = nullptr;
+  void* guardContext_ = nullptr;
 };

@@ -1,4 +1,6 @@
 // AdvertiseStep: an optional page that presents another product from the advertising file.
+#include <vector>
+
 #include "core/hash.h"
 #include "frame/oxlan.h"
 #include "os/osys.h"
@@ -26,7 +28,14 @@ int AdvertiseStep(SETUPDIALOGBOX* frame, DATADIALOG* page) {
   STRING file = ConfigText(gSetupConfig, "Advertise");
   Logit("SETUP::AdvertiseStep %s\n", file.Safe());
   HASH advert;
-  if (file.IsEmpty() || !advert.Load(file)) return STEPNEXT;
+  // The page is optional: a file with unreadable lines only skips it.
+  std::vector<HASHPROBLEM> problems;
+  if (file.IsEmpty() || !advert.Load(file, &problems)) return STEPNEXT;
+  if (!problems.empty()) {
+    Logit("SETUP::AdvertiseStep %s has %d unreadable lines, the first %d: page skipped\n",
+          file.Safe(), (int)problems.size(), problems.front().Line);
+    return STEPNEXT;
+  }
   LocalizeConfig(advert, OSYS::GetStringFromResource(IDS_CONFIG_SUFFIX).Text());
   HWND f = frame->Hwnd(), p = page->Hwnd();
 

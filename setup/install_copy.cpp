@@ -7,9 +7,12 @@
 #include "os/osys.h"
 #include "os/osysfile.h"
 #include "resources/strings.h"
+#include "setup/copyjournal.h"
+#include "setup/exitcodes.h"
 #include "setup/install.h"
 #include "setup/main.h"
 #include "setup/namerules.h"
+#include "setup/payloadcheck.h"
 #include "setup/setupconfig.h"
 #include "setup/setupdialog.h"
 #include "setup/uninstallrecord.h"
@@ -27,14 +30,12 @@ struct COPYWORKER {
   SETUPDIALOGBOX* frame;
   PROGRESSBAR* progress;
   DATADIALOG* page;
+  volatile LONG asking;   // the cancel question is open: the copy waits for its answer
+  volatile LONG stop;     // the user confirmed a cancel: stop after the entry in hand
+  volatile LONG copying;  // until the files are in place a cancel stops and rolls back
 };
 
-struct PAYLOAD {
-  const char* archive;
-  bool required;  // the optional one is skipped when missing
-  bool progress;  // only the main payload moves the bar
-};
-const PAYLOAD kPayloads[] = {{"setup.fil", true, true}, {"custom.fil", false, false}};
+enum COPYEND { COPY_DONE, COPY_GAVEUP, COPY_STOPPED };
 
 HWND FrameButton(const COPYWORKER& w, int id) { return GetDlgItem(w.frame->hWnd, id); }
 
@@ -48,13 +49,9 @@ void SetPageText(const COPYWORKER& w, int stringId) {
   SendDlgItemMessageA(w.page->hWnd, IDC_COPY_TEXT, WM_SETTEXT, 0, (LPARAM)text.Safe());
 }
 
-// Runs service.exe of the install directory with `argument`; false when it did not start.
-bool RunService(const char* argument, int* exitCode) {
-  FILENAME service(gInstallDir, STRING("service.exe"));
-  if (!service.Exists() || OSYS::GetOSType() < 1) return false;
-  *exitCode = SP_NOEXITCODE;
-  return OSYS::StartProgram(service, STRING(argument), gInstallDir, STRING(kServiceTitle), SP_SYNC,
-                            nullptr, exitCode);
+// The journal's guard: the target of an entry is recorded (or kept aside) before it is written.
+bool KeepAside(void* journal, const char* targetPath) {
+  return static_cast<COPYJOURNAL*>(journal)->Prepare(STRING(targetPath));
 }
 
 bool EndsWithDummy(const char* name) {
@@ -72,10 +69,11 @@ bool AskRetry(const char* entry) {
 }
 
 // Extracts every entry of one archive into the install directory and records the names in
-// `installed`. False when the user gave up on an entry.
-bool ExtractPayload(const COPYWORKER& w, const PAYLOAD& payload, const STRING& askList,
-                    const STRING& protectedList, STRING& installed) {
-  UNZIPPER unzipper(payload.archive, askList.Safe(), protectedList.Safe());
+// `installed`; stops when the user gave up on an entry or cancelled.
+COPYEND ExtractPayload(const COPYWORKER& w, const PAYLOADARCHIVE& payload, const STRING& askList,
+                       const STRING& protectedList, COPYJOURNAL& journal, STRING& installed) {
+  UNZIPPER unzipper(payload.name, askList.Safe(), protectedList.Safe());
+  unzipper.SetGuard(KeepAside, &journal);
   int64_t total = unzipper.Total();
   if (total <= 0) Assert(0, "total>0", "install", 359, nullptr, 0);
   char name[MAX_PATH + 4];
@@ -83,8 +81,10 @@ bool ExtractPayload(const COPYWORKER& w, const PAYLOAD& payload, const STRING& a
   while (name[0]) {
     int proceeded = 0;
     while (!unzipper.Extract(name, gInstallDir.Safe(), &proceeded)) {
-      Logit("SETUP::ActualCopy %s could not be extracted from %s\n", name, payload.archive);
-      if (!AskRetry(name)) return false;
+      Logit("SETUP::ActualCopy %s could not be extracted from %s\n", name, payload.name);
+      // A cancel confirmed meanwhile ends the retries too.
+      if (w.stop) return COPY_STOPPED;
+      if (!AskRetry(name)) return COPY_GAVEUP;
     }
     // An archive of empty files has no total: the bar then stays where it is.
     if (payload.progress && total > 0) w.progress->SetPos((int)(done * 100 / total));
@@ -94,14 +94,16 @@ bool ExtractPayload(const COPYWORKER& w, const PAYLOAD& payload, const STRING& a
       if (!installed.IsEmpty()) installed.Append("|");
       installed.Append(name);
     }
+    while (w.asking && !w.stop) OSYS::Sleep(50);
+    if (w.stop) return COPY_STOPPED;
     done += unzipper.Next(name);
   }
-  return true;
+  return COPY_DONE;
 }
 
 // The CopyToDest files: read-only copies in the way are replaced; failures are ignored. An
 // entry that would land outside the install directory is refused.
-void CopyExtraFiles() {
+void CopyExtraFiles(COPYJOURNAL& journal) {
   STRING list = ConfigText(gSetupConfig, "CopyToDest");
   STRING element;
   for (int i = 0; !(element = list.Token(i, "|")).IsNull(); i++) {
@@ -117,6 +119,10 @@ void CopyExtraFiles() {
     }
     FILENAME destination;
     destination = inside;
+    if (!journal.Prepare(destination)) {
+      Logit("SETUP::ActualCopy CopyToDest %s not copied: its old copy cannot be kept\n", source.Safe());
+      continue;
+    }
     if (destination.Exists()) destination.SetReadOnly(false);
     bool copied = source.CopyTo(destination, true);
     Logit("SETUP::ActualCopy CopyToDest %s to %s %s\n", source.Safe(), destination.Safe(),
@@ -128,7 +134,7 @@ void CopyExtraFiles() {
 }  // namespace
 
 unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
-  const COPYWORKER& w = *static_cast<COPYWORKER*>(workerArguments);
+  COPYWORKER& w = *static_cast<COPYWORKER*>(workerArguments);
   INT_PTR frameWindow = reinterpret_cast<INT_PTR>(w.frame->hWnd);
   INT_PTR progressWindow = reinterpret_cast<INT_PTR>(w.progress->hWnd);
   Logit("SETUP::ActualCopy into %s\n", gInstallDir.Safe());
@@ -138,36 +144,60 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
   SETUP::CallNewSetupHook(fpNewSetupHook, HOOKCOPYSTART, 0, frameWindow, progressWindow, 0,
                           gInstallType.ToInt());
 
+  SETUP::gCopyExitCode = -1;
+  // Everything the copy changes is journaled, so that an interrupted copy can be undone.
+  COPYJOURNAL journal;
+  if (!journal.Begin(SETUP::ProductKey(), gInstallDir))
+    Logit("SETUP::ActualCopy without a journal: an interrupted copy cannot be undone\n");
+
   int exitCode = 0;
-  bool serviceStopped = RunService("/STOP", &exitCode) && exitCode == 0;
-  if (serviceStopped) Logit("SETUP::ActualCopy Application Service was stopped\n");
+  bool serviceStopped = RunService(gInstallDir, "/STOP", &exitCode) && exitCode == 0;
+  if (serviceStopped) {
+    Logit("SETUP::ActualCopy Application Service was stopped\n");
+    journal.ServiceStopped();
+  }
 
   STRING askList = ConfigDefault(gSetupConfig, "AskOverwrite", "");
   STRING protectedList = ConfigDefault(gSetupConfig, "ProtectedFiles", "");
   STRING installed, rootClasses;
-  bool completed = true;
-  for (const PAYLOAD& payload : kPayloads) {
-    if (!payload.required && !FILENAME(payload.archive).Exists()) break;
+  COPYEND end = COPY_DONE;
+  for (const PAYLOADARCHIVE& payload : kPayloadArchives) {
+    if (!payload.required && !FILENAME(payload.name).Exists()) break;
     bool main = payload.required;
-    if (!ExtractPayload(w, payload, main ? askList : STRING("<NULL>"),
-                        main ? protectedList : STRING("<NULL>"), installed)) {
-      Logit("SETUP::ActualCopy abandoned in %s\n", payload.archive);
-      EnableFrameButton(w, IDC_FRAME_BACK, true);
-      completed = false;
+    end = ExtractPayload(w, payload, main ? askList : STRING("<NULL>"),
+                         main ? protectedList : STRING("<NULL>"), journal, installed);
+    if (end != COPY_DONE) {
+      Logit("SETUP::ActualCopy %s in %s\n", end == COPY_STOPPED ? "cancelled" : "abandoned",
+            payload.name);
       break;
     }
   }
+  if (end == COPY_DONE) {
+    CopyExtraFiles(journal);
+    journal.Commit();
+  } else {
+    // Without a journal nothing could be undone.
+    bool restored = journal.Active() && journal.Rollback();
+    // The service belongs to the earlier installation, which is back in place.
+    if (serviceStopped && RunService(gInstallDir, "/START", &exitCode))
+      Logit("SETUP::ActualCopy Application Service was restarted after the rollback\n");
+    SETUP::gCopyExitCode = end == COPY_GAVEUP ? SETUPEXIT_COPYFAILED
+                           : restored         ? SETUPEXIT_CANCELLED
+                                              : SETUPEXIT_PARTIAL;
+    if (end == COPY_GAVEUP) EnableFrameButton(w, IDC_FRAME_BACK, true);
+  }
+  InterlockedExchange(&w.copying, 0);
 
   bool moveOn = false;
+  bool completed = end == COPY_DONE;
   if (completed) {
-    CopyExtraFiles();
     RegisterFileTypes(ConfigText(gSetupConfig, "FileTypes"), rootClasses);
     w.progress->SetPos(100);
     if (!gSetupConfig.Get("IniKey").IsNull())
       WriteUninstallRecord(installed, rootClasses, createdFolder);
     SETUP::CallSetupHook(SETUPHOOK_COPIED, gInstallDir.Safe());
     SETUP::CallNewSetupHook(fpNewSetupHook, HOOKCOPYDONE, 0, frameWindow, progressWindow);
-    if (serviceStopped && RunService("/START", &exitCode))
+    if (serviceStopped && RunService(gInstallDir, "/START", &exitCode))
       Logit("SETUP::ActualCopy Application Service was restarted\n");
 
     bool noCopyComplete = ConfigFlag(gSetupConfig, "NoCopyComplete", "0");
@@ -185,8 +215,23 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
   if (moveOn)
     PostMessageA(w.frame->hWnd, WM_COMMAND, MAKEWPARAM(IDC_FRAME_NEXT, BN_CLICKED),
                  (LPARAM)FrameButton(w, IDC_FRAME_NEXT));
-  Logit("SETUP::~ActualCopy %s\n", completed ? "completed" : "abandoned");
+  Logit("SETUP::~ActualCopy %s\n", completed ? "completed" : "rolled back");
   return 0;
+}
+
+int SETUP::gCopyExitCode = -1;
+
+bool SETUP::RunService(const STRING& installDir, const char* argument, int* exitCode) {
+  FILENAME service(installDir, STRING("service.exe"));
+  if (!service.Exists() || OSYS::GetOSType() < 1) return false;
+  *exitCode = SP_NOEXITCODE;
+  return OSYS::StartProgram(service, STRING(argument), installDir, STRING(kServiceTitle), SP_SYNC,
+                            nullptr, exitCode);
+}
+
+STRING SETUP::ProductKey() {
+  STRING key = ConfigText(gSetupConfig, "IniKey");
+  return key.HasText() ? key : ConfigDefault(gSetupConfig, "AppName", "");
 }
 
 int CopyStep(SETUPDIALOGBOX* frame, DATADIALOG* page) {
@@ -205,18 +250,34 @@ int CopyStep(SETUPDIALOGBOX* frame, DATADIALOG* page) {
   PROGRESSBAR* progress = new PROGRESSBAR(pageWindow, IDC_COPY_PROGRESS, rc.left, rc.top,
                                           rc.right - rc.left, rc.bottom - rc.top);
 
+  // Cancel stays usable: it stops the copy and undoes what was copied.
   SetFocus(GetDlgItem(frame->hWnd, IDCANCEL));
-  const int buttons[] = {IDC_FRAME_BACK, IDC_FRAME_NEXT, IDCANCEL};
+  const int buttons[] = {IDC_FRAME_BACK, IDC_FRAME_NEXT};
   for (int id : buttons) EnableWindow(GetDlgItem(frame->hWnd, id), FALSE);
 
-  COPYWORKER worker = {frame, progress, page};
+  COPYWORKER worker = {frame, progress, page, 0, 0, 1};
   HANDLE thread = OSYS::CreateThread(SETUP::ActualCopy, &worker);
   if (!thread) {
     // Without a worker nothing would ever enable the buttons again.
     ASSERT(thread);
-    for (int id : buttons) EnableWindow(GetDlgItem(frame->hWnd, id), id != IDC_FRAME_NEXT);
+    EnableWindow(GetDlgItem(frame->hWnd, IDC_FRAME_BACK), TRUE);
   }
-  int code = frame->RunPage();
+  int code;
+  for (;;) {
+    code = frame->RunPage();
+    if (code != STEPCANCEL || !thread || !worker.copying) break;
+    // The frame's question while files are changing; Yes goes on copying.
+    InterlockedExchange(&worker.asking, 1);
+    bool stay =
+        WINOXLAN::YesNoMsgBox(frame->hWnd, frame->GetText().Safe(), frame->CancelQuestion.Safe());
+    InterlockedExchange(&worker.asking, 0);
+    if (stay) continue;
+    Logit("SETUP::CopyStep cancelled while copying\n");
+    InterlockedExchange(&worker.stop, 1);
+    // The question was asked: the wizard ends without asking again.
+    frame->CancelConfirmed = true;
+    break;
+  }
   // The worker may still be sending to the frame (a page closed by its system menu), so
   // the wait keeps the messages moving.
   if (thread) {

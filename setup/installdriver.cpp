@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <vector>
+
 #include "frame/oxlan.h"
 #include "frame/oxlanapp.h"
 #include "hooks/setuphook.h"
@@ -12,9 +14,12 @@
 #include "os/osysfile.h"
 #include "os/registry.h"
 #include "resources/strings.h"
+#include "setup/copyjournal.h"
+#include "setup/exitcodes.h"
 #include "setup/install.h"
 #include "setup/main.h"
 #include "setup/namerules.h"
+#include "setup/payloadcheck.h"
 #include "setup/setupconfig.h"
 #include "setup/setupdialog.h"
 #include "toolkit/msgbox.h"
@@ -52,14 +57,68 @@ void FillSteps(STEP* steps) {
 
 STRING Caption() { return OSYS::GetStringFromResource(IDS_SETUP_CAPTION); }
 
-// A start-up problem: shown without an owner, and the installation does not begin.
+// A start-up problem: shown without an owner; the installation does not begin.
 int StartError(const STRING& text) {
   Logit("SETUP::Install start error: %s\n", text.Safe());
   WINOXLAN::ErrorMsgBox(nullptr, Caption().Safe(), text.Safe());
-  return 0;
+  return SETUPEXIT_NOSTART;
 }
 
 int StartError(int id) { return StartError(OSYS::GetStringFromResource(id)); }
+
+// The payload archives before any page: one box for the first that cannot be installed.
+bool PayloadUsable() {
+  for (const PAYLOADARCHIVE& archive : kPayloadArchives) {
+    if (!archive.required && !FILENAME(archive.name).Exists()) continue;
+    PAYLOADSTATE state = CheckPayload(archive.name, archive.required);
+    if (state == PAYLOAD_OK) continue;
+    int id = state == PAYLOAD_MISSING     ? IDS_DRIVER_PAYLOAD_MISSING
+             : state == PAYLOAD_NOTARCHIVE ? IDS_DRIVER_PAYLOAD_FOREIGN
+                                           : IDS_DRIVER_PAYLOAD_DAMAGED;
+    STRING text = OSYS::GetStringFromResource(id);
+    text.Replace("$FILE", archive.name);
+    StartError(text);
+    return false;
+  }
+  return true;
+}
+
+// A line as the box shows it: at most 80 characters, control characters and NUL as "?".
+STRING Printable(const STRING& line) {
+  const int kShown = 80;
+  STRING shown = line.StrLen > kShown ? line.Left(kShown) || "..." : line;
+  for (int i = 0; i < shown.StrLen; i++)
+    if ((unsigned char)shown.Buffer[i] < 32) shown.Buffer[i] = '?';
+  return shown;
+}
+
+// Lines of setup.cfg the loader could not read: one question for all of them; true to go on.
+bool ContinueWithoutLines(const char* file, const std::vector<HASHPROBLEM>& problems) {
+  if (problems.empty()) return true;
+  const HASHPROBLEM& first = problems.front();
+  STRING count, line;
+  count.Format("%d", (int)problems.size());
+  line.Format("%d", first.Line);
+  STRING text = OSYS::GetStringFromResource(IDS_DRIVER_CONFIG_LINES);
+  text.Replace("$FILE", file);
+  text.Replace("$COUNT", count.Safe());
+  text.Replace("$LINE", line.Safe());
+  text.Replace("$TEXT", Printable(first.Text).Safe());
+  bool goOn = WINOXLAN::YesNoMsgBox(nullptr, Caption().Safe(), text.Safe());
+  Logit("SETUP::Install %s: %d unreadable lines, the first %d (%s): %s\n", file,
+        (int)problems.size(), first.Line, first.Reason.Safe(), goOn ? "continued" : "stopped");
+  return goOn;
+}
+
+// A copy of this product that a crash interrupted is undone before anything else happens.
+void RecoverInterruptedCopy() {
+  bool serviceStopped = false;
+  STRING installDir;
+  if (!COPYJOURNAL::Recover(SETUP::ProductKey(), &serviceStopped, &installDir)) return;
+  int exitCode = 0;
+  if (serviceStopped && SETUP::RunService(installDir, "/START", &exitCode))
+    Logit("SETUP::Install Application Service was restarted after the rollback\n");
+}
 
 bool LibraryLoads(const STRING& path) {
   if (path.IsEmpty()) return false;
@@ -128,6 +187,8 @@ STRING DefaultInstallDir() {
 }
 
 void DeleteAfterExtract() {
+  // After a rolled-back copy these are the earlier installation's files.
+  if (SETUP::gCopyExitCode >= 0) return;
   STRING list = ConfigText(gSetupConfig, "DeleteAfterExtract");
   for (int i = 0;; i++) {
     STRING element = list.Token(i, "|");
@@ -160,10 +221,14 @@ int SETUP::Install() {
   STEP steps[kStepSlots];
   FillSteps(steps);
 
-  if (!gSetupConfig.Load(STRING("setup.cfg"))) return StartError(IDS_DRIVER_NO_CONFIG);
+  std::vector<HASHPROBLEM> problems;
+  if (!gSetupConfig.Load(STRING("setup.cfg"), &problems)) return StartError(IDS_DRIVER_NO_CONFIG);
+  if (!ContinueWithoutLines("setup.cfg", problems)) return SETUPEXIT_NOSTART;
+  RecoverInterruptedCopy();
   if (!RequiredLibrariesPresent()) return StartError(IDS_DRIVER_NO_DAO);
   if (ConfigFlag(gSetupConfig, "ActiveSyncInstall") && !FindCEAppMgr())
     return StartError(IDS_DRIVER_NO_CEAPPMGR);
+  if (!PayloadUsable()) return SETUPEXIT_NOSTART;
 
   STRING appName = ConfigDefault(gSetupConfig, "AppName", "");
   ChooseInstallHook(appName, ConfigDefault(gSetupConfig, "AppVersion", "4.00"));
@@ -218,6 +283,8 @@ int SETUP::Install() {
     CallNewSetupHook(fpNewSetupHook, HOOKFINISHED, result);
   }
   delete frame;
-  Logit("SETUP::~Install\n");
-  return 0;
+  // A wizard that ended after a rolled-back copy says how that copy ended.
+  int exitCode = result == 0 && SETUP::gCopyExitCode >= 0 ? SETUP::gCopyExitCode : 0;
+  Logit("SETUP::~Install exit code %d\n", exitCode);
+  return exitCode;
 }

@@ -151,7 +151,7 @@ int AppMain(int /*argc*/, char** argv, char** /*envp*/) {
     if (TestArgValue("REMOVE", 0))
       Uninstall(argv[0]);
     else
-      SETUP::Install();
+      exitCode = SETUP::Install();
   }
 
   // No pointer into the released library may remain.

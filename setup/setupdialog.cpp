@@ -164,7 +164,8 @@ int SETUPDIALOGBOX::Run(STEP* steps, int lastId) {
       direction = code;
     } else if (code == STEPCANCEL) {
       if (last) return 1;
-      if (!WINOXLAN::YesNoMsgBox(hWnd, GetText().Safe(), CancelQuestion.Safe())) return 0;
+      if (CancelConfirmed || !WINOXLAN::YesNoMsgBox(hWnd, GetText().Safe(), CancelQuestion.Safe()))
+        return 0;
     }
   }
 }

@@ -20,6 +20,8 @@ class SETUPDIALOGBOX : public DATADIALOGBOX {
   int SubHeadingFontSize;
   // Asked when the user cancels; Yes stays in the wizard.
   STRING CancelQuestion;
+  // Set by a step that has already asked the cancel question and had it confirmed.
+  bool CancelConfirmed = false;
   // The main hook for reasons 5 and 6 around every step (null: none); set by the driver.
   NEWSETUPHOOKPROC Hook = nullptr;
 

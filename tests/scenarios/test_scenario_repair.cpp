@@ -1,9 +1,12 @@
 // A second setup over an installed product: the same version is repaired (licence skipped,
 // folder fixed, record and files restored, the user's settings kept), an older version is
-// updated in the place where it was installed.
+// updated in the place where it was installed; an update killed while copying is undone by the
+// next start.
 #include <gtest/gtest.h>
 
 #include <shlwapi.h>
+
+#include <map>
 
 #include "tests/scenarios/scenario.h"
 
@@ -60,6 +63,72 @@ TEST(SecondSetup, UpdateOfAnOlderVersionInItsOwnFolder) {
   EXPECT_EQ(ReadText(folder + "\\notely.ini"), kUserSettings);
   EXPECT_FALSE(DirExists(s.InstallDir));
   DeleteTree(folder);
+  s.Forget();
+}
+
+// The installed files and the record values a second setup could change.
+std::map<std::string, std::string> Installed(const SCENARIO& s) {
+  std::map<std::string, std::string> out;
+  for (const char* name : {"readme.txt", "notely-tool.bat", "sample.note", "notely.ini",
+                           "notely.exe", "docs\\manual.txt", "welcome.note", "notes of the user.txt"})
+    out[name] = FileExists(s.InstallDir + "\\" + name) ? ReadText(s.InstallDir + "\\" + name) : "<none>";
+  for (const char* value : {"DisplayVersion", "UninstallFiles", "UninstallPath", "UninstallString"}) {
+    std::string v = "<none>";
+    RegText(HKEY_LOCAL_MACHINE, s.UninstallKey(), value, &v);
+    out[value] = v;
+  }
+  return out;
+}
+
+// The names whose values differ between two snapshots (the contents are too long to show).
+std::string Differences(const std::map<std::string, std::string>& a,
+                        const std::map<std::string, std::string>& b) {
+  std::string out;
+  for (const auto& entry : a)
+    if (!b.count(entry.first) || b.at(entry.first) != entry.second) out += entry.first + " ";
+  return out;
+}
+
+// Waits until no window with `caption` is left; false after 20 s.
+bool WindowGone(const std::string& caption) {
+  for (int i = 0; i < 200; i++) {
+    if (!FindWindowA(nullptr, caption.c_str())) return true;
+    Sleep(100);
+  }
+  return false;
+}
+
+// An update killed while it copies (it waits at the ask-list question of the last entry of
+// setup.fil, after the other entries were written): the next start of the setup puts the
+// earlier version's files back before its first page; the record was never touched.
+TEST(SecondSetup, KilledWhileCopyingIsUndoneAtTheNextStart) {
+  SCENARIO s("ScKilled");
+  InstallUnattended(s, {{"AppVersion", "1.0"}});
+  for (const char* name : {"readme.txt", "notely-tool.bat", "sample.note", "notely.exe"})
+    WriteText(s.InstallDir + "\\" + name, std::string("version 1.0 of ") + name);
+  WriteText(s.InstallDir + "\\notes of the user.txt", kUserSettings);
+  auto before = Installed(s);
+
+  std::vector<CONFIGLINE> changes = UnattendedKeys();
+  changes.push_back({"AskOverwrite", "docs/manual.txt"});
+  s.Configure(changes);
+  // The script fails on purpose once the question shows (it is still there after a second),
+  // and the pilot's runner then terminates the setup, as a crash would end it.
+  PILOTRUN killed = s.Run("wait \"" + s.Text(2993) + "\" 60; waitgone 1");
+  EXPECT_NE(killed.Report.find(s.Text(2993)), std::string::npos) << killed.Report;
+  EXPECT_FALSE(killed.ChildEnded);
+  ASSERT_TRUE(WindowGone(s.Text(2993)));
+  std::string runFolder = ShellFolder(CSIDL_COMMON_APPDATA) + "\\OxLan Setup\\" + s.Tag;
+  ASSERT_TRUE(FileExists(runFolder + "\\journal"));
+  EXPECT_NE(Differences(Installed(s), before), "");
+
+  s.Configure({});
+  PILOTRUN next = s.Run(s.Cancel(2912) + "exit");
+  EXPECT_EQ(next.PilotExit, 0) << next.Report;
+  EXPECT_EQ(Differences(Installed(s), before), "");
+  EXPECT_FALSE(DirExists(runFolder));
+  std::string log = ReadText(s.Dist + "\\setup.log");
+  EXPECT_NE(log.find("unfinished copy of ScKilled into " + s.InstallDir + " found"), std::string::npos) << log;
   s.Forget();
 }
 

@@ -1,10 +1,11 @@
 // The start of the setup: the three start errors and the configuration check end it with a
-// message before any page and leave nothing behind; the checks that pass lead to the wizard.
+// message before any page, leave nothing behind and end with the could-not-start code; the checks that pass lead to the wizard.
 // Where the default directory comes from when an earlier installation is recorded.
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include "setup/exitcodes.h"
 #include "tests/scenarios/scenario.h"
 
 namespace {
@@ -90,11 +91,15 @@ TEST(Start, ErrorsBeforeAnyPageAndChecksThatPass) {
       std::string text = s.Text(c.error);
       if (c.missingKey) text = Replaced(text, "$KEY", c.missingKey);
       script = "wait \"" + s.Text(2900) + "\" 30; expect 65535 " + BoxPattern(text) +
-               "; answer ok; exit 0 30";
+               "; answer ok; exit 1 30";
     } else {
       script = s.Cancel(2912) + "exit 0 30";
     }
-    ExpectCompleted(s.Run(script), c.tag);
+    PILOTRUN run = s.Run(script);
+    EXPECT_EQ(run.PilotExit, 0) << c.tag << "\n" << run.Report;
+    EXPECT_TRUE(run.ChildEnded) << c.tag;
+    // A start error ends with the could-not-start code.
+    EXPECT_EQ(run.ChildExit, c.error ? (unsigned)SETUPEXIT_NOSTART : 0u) << c.tag;
     // An error leaves the record as it was; a started wizard has opened (made) the key.
     EXPECT_EQ(RegKeyExists(HKEY_LOCAL_MACHINE, s.UninstallKey()), c.error ? hadKey : true) << c.tag;
     EXPECT_FALSE(DirExists(s.InstallDir)) << c.tag;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "setup/exitcodes.h"
 #include "tests/setup/setupchild.h"
 
 namespace {
@@ -37,11 +38,11 @@ TEST(AppMain, VerbRemovalOrInstallation) {
   };
   for (const Case& c : cases) {
     // KIV6 has no uninstall record here: the removal says so and ends; the folder has no
-    // setup.cfg, so the installation says that and ends.
+    // setup.cfg, so the installation says that and ends with the could-not-start code.
     std::string answers = c.uninstall ? "answer ok \"OxLan Uninstall\" 15; "
                           : c.install ? "answer ok \"OxLan Setup\" 15; "
                                       : "";
-    std::string log = LoggedRun(dir, c.args, 0, answers);
+    std::string log = LoggedRun(dir, c.args, c.install ? SETUPEXIT_NOSTART : 0, answers);
     EXPECT_EQ(log.find("SETUP::Install\r\n") != std::string::npos, c.install) << c.args;
     EXPECT_EQ(log.find("Uninstall own path= " + dir + "\\setup.exe\r\n") != std::string::npos,
               c.uninstall)

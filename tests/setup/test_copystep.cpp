@@ -1,12 +1,14 @@
 // The copy step in the wizard frame with the language library's page 2004, driven by the pilot:
 // payloads made by zip at build time (copypayloads.sh), the protected and ask lists, custom.fil,
 // dummy.tmp, CopyToDest over a read-only copy, the record, the hooks, the service stand-in, the
-// retry question with Yes and No, and an archive of empty files.
+// retry question with Yes and No, and an archive of empty files. A copy that is given up,
+// cancelled or killed leaves the install folder and the record as they were.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,6 +18,8 @@
 #include "frame/oxlanapp.h"
 #include "os/osys.h"
 #include "resources/strings.h"
+#include "setup/copyjournal.h"
+#include "setup/exitcodes.h"
 #include "setup/install.h"
 #include "setup/main.h"
 #include "setup/setupconfig.h"
@@ -27,6 +31,17 @@
 namespace {
 
 const char kCaption[] = "Copy test";
+
+// A message box with `caption` shown by this process (other tests run beside it); the wizard
+// frame, a dialog of the same class, has no text control 65535.
+bool OwnBoxShown(const char* caption) {
+  for (HWND box = nullptr; (box = FindWindowExA(nullptr, box, "#32770", caption));) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(box, &pid);
+    if (pid == GetCurrentProcessId() && GetDlgItem(box, 65535)) return true;
+  }
+  return false;
+}
 const char kIniKey[] = "OxlanCopyStepTest";
 
 std::string BinDir() {
@@ -135,6 +150,11 @@ std::string EnabledButtons(HWND frame) {
   return s;
 }
 
+bool OwnBoxShown(const char* caption);
+// Set by a test that cancels the copy: the worker waits at reason 7 until the question shows,
+// so that the copy cannot end before the answer.
+bool gHoldCopyUntilAsked = false;
+
 // Reasons 5 and 6 come through the frame, 7 and 8 through the global hook from the worker.
 int WINAPI TraceHook(int reason, int value, INT_PTR p3, INT_PTR p4, INT_PTR, INT_PTR p6) {
   HWND frame = reinterpret_cast<HWND>(p3), window = reinterpret_cast<HWND>(p4);
@@ -143,6 +163,8 @@ int WINAPI TraceHook(int reason, int value, INT_PTR p3, INT_PTR p4, INT_PTR, INT
     GetDlgItemTextA(window, 201, text, sizeof text);
     Trace("copy left " + std::to_string((long long)p6) + " " + EnabledButtons(frame) + " " + text);
   } else if (reason == HOOKCOPYSTART || reason == HOOKCOPYDONE) {
+    for (int i = 0; gHoldCopyUntilAsked && reason == HOOKCOPYSTART && i < 1000 && !OwnBoxShown(kCaption); i++)
+      Sleep(10);
     bool main = GetCurrentThreadId() == gMainThreadId;
     char cls[64] = "";
     GetClassNameA(window, cls, sizeof cls);
@@ -196,9 +218,12 @@ class CopyStepTest : public ::testing::Test {
     // A folder of its own, so that setup.fil never meets another test's files.
     run = gStartDir + "\\copystep-run";
     install = run + "\\install";
-    RemoveTree(run);
-    CreateDirectoryA(run.c_str(), nullptr);
-    CreateDirectoryA(install.c_str(), nullptr);
+    // The child that is killed while copying works on what its parent laid out.
+    if (!CrashChild()) {
+      RemoveTree(run);
+      CreateDirectoryA(run.c_str(), nullptr);
+      CreateDirectoryA(install.c_str(), nullptr);
+    }
     ASSERT_TRUE(SetCurrentDirectoryA(run.c_str()));
     gSetupConfig = HASH();
     gSetupConfig.Get("AppName") = "Copytest";
@@ -207,12 +232,13 @@ class CopyStepTest : public ::testing::Test {
     gSetupConfig.Get("IniKey") = kIniKey;
     gInstallDir = install.c_str();
     gInstallType = "0";
-    DeleteRecord();
+    if (!CrashChild()) DeleteRecord();
     {
       std::lock_guard<std::mutex> hold(gTraceLock);
       gTrace.clear();
     }
     gBeforeVisits = 0;
+    gHoldCopyUntilAsked = false;
     fpNewSetupHook = TraceHook;
     fpSetupHook = TraceAux;
   }
@@ -250,6 +276,61 @@ class CopyStepTest : public ::testing::Test {
     int result = frame.Run(steps, STEPFINISH);
     EXPECT_EQ(pilot.Finish(report), 0) << *report;
     return result;
+  }
+
+  static bool CrashChild() {
+    char flag[8] = "";
+    return GetEnvironmentVariableA("OXLAN_COPYSTEP_CRASH", flag, sizeof flag) > 0;
+  }
+  // An earlier installation in the install folder: a file the payload replaces, the asked and
+  // the protected file, a read-only file of the user, and its record.
+  void EarlierInstallation() {
+    WriteFile(install + "\\readme.txt", "readme of version 0.9\n");
+    WriteFile(install + "\\old.dll", "a read-only file\n");
+    SetFileAttributesA((install + "\\old.dll").c_str(), FILE_ATTRIBUTE_READONLY);
+    WriteFile(install + "\\ask.txt", "old ask\n");
+    WriteFile(install + "\\prot.txt", "old protected\n");
+    WriteFile(install + "\\notes.txt", "the user's notes\n");
+    HKEY key;
+    std::string path = std::string(UNINSTALL_ROOTKEY) + "\\" + kIniKey;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                              &key, nullptr),
+              ERROR_SUCCESS);
+    for (const char* value : {"UninstallFiles", "DisplayVersion"})
+      RegSetValueExA(key, value, 0, REG_SZ, (const BYTE*)"of 0.9", 7);
+    RegCloseKey(key);
+  }
+  // The install folder (files with contents, attributes and times; the service stand-in's own
+  // files left out) and the record, to compare before and after.
+  std::map<std::string, std::string> Snapshot() {
+    std::map<std::string, std::string> out;
+    SnapFolder(install, "", &out);
+    out["<folder>"] = Attributes(install) == INVALID_FILE_ATTRIBUTES ? "absent" : "present";
+    for (const char* value : {"UninstallFiles", "DisplayVersion", "UninstallPath"})
+      out[std::string("<record> ") + value] = RecordValue(value);
+    return out;
+  }
+  static void SnapFolder(const std::string& dir, const std::string& rel,
+                         std::map<std::string, std::string>* out) {
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return;
+    do {
+      std::string name = fd.cFileName;
+      if (name == "." || name == ".." || name == "service.log") continue;
+      std::string key = rel + name;
+      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        (*out)[key] = "folder";
+        SnapFolder(dir + "\\" + name, key + "\\", out);
+      } else {
+        (*out)[key] = std::to_string(fd.dwFileAttributes) + " " +
+                      std::to_string(fd.ftLastWriteTime.dwLowDateTime) + " " + ReadFile(dir + "\\" + name);
+      }
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+  }
+  static bool RunFolderExists() {
+    return Attributes(COPYJOURNAL::RunFolder(STRING(kIniKey)).Safe()) != INVALID_FILE_ATTRIBUTES;
   }
 
   std::string run, install;
@@ -298,6 +379,9 @@ TEST_F(CopyStepTest, PayloadsListsDummyCopyToDestRecordAndService) {
   std::string folder = install;
   EXPECT_EQ(ServiceLog(), "/STOP|" + folder + "|Oxlan Service-Control\n/START|" + folder +
                               "|Oxlan Service-Control\n");
+  // What was kept aside went with the completed copy.
+  EXPECT_FALSE(RunFolderExists());
+  EXPECT_EQ(SETUP::gCopyExitCode, -1);
   // Back stays disabled after a completed copy; the completion text replaced the first one.
   EXPECT_EQ(Joined(), "7 msctls_progress32 at 0 type 0\n"
                       "aux 8 " + folder + "\n"
@@ -396,12 +480,15 @@ TEST_F(CopyStepTest, CorruptEntryYesRetriesNoAbandons) {
   size_t first = report.find("bad.txt of Copytest");
   EXPECT_NE(first, std::string::npos) << report;
   EXPECT_NE(report.find("bad.txt of Copytest", first + 1), std::string::npos) << "asked twice";
-  EXPECT_EQ(ReadFile(install + "\\good.txt"), "good contents\n");
+  // The entry written before the bad one went with the rollback.
+  EXPECT_EQ(Attributes(install + "\\good.txt"), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(RecordValue("UninstallFiles"), "<no record>");
   EXPECT_FALSE(ClassKeyExists(".cpt"));
+  // The stopped service belongs to what is installed, so it runs again after the rollback.
   std::string log = ServiceLog();
-  EXPECT_EQ(log.find("/START"), std::string::npos) << log;
   EXPECT_EQ(log.substr(0, 6), "/STOP|");
+  EXPECT_NE(log.find("/START|"), std::string::npos) << log;
+  EXPECT_EQ(SETUP::gCopyExitCode, SETUPEXIT_COPYFAILED);
   EXPECT_EQ(Joined(), "7 msctls_progress32 at 0 type 0\n"
                       "copy left 148 B-C Please wait while the files are copied to the "
                       "installation folder.\n"
@@ -409,14 +496,7 @@ TEST_F(CopyStepTest, CorruptEntryYesRetriesNoAbandons) {
 }
 
 // A message box with the setup caption shown by this process (other tests run beside it).
-bool OwnQuestionShown() {
-  for (HWND box = nullptr; (box = FindWindowExA(nullptr, box, "#32770", "OxLan Setup"));) {
-    DWORD pid = 0;
-    GetWindowThreadProcessId(box, &pid);
-    if (pid == GetCurrentProcessId()) return true;
-  }
-  return false;
-}
+bool OwnQuestionShown() { return OwnBoxShown("OxLan Setup"); }
 
 // Removes the folder `path` as soon as the retry question shows; 1 when it did.
 DWORD WINAPI ClearWhenAsked(LPVOID path) {
@@ -463,6 +543,145 @@ TEST_F(CopyStepTest, EmptyTotalIsReportedAndDividesNothing) {
   EXPECT_NE(watch.Last().find("total>0"), std::string::npos) << watch.Last();
   EXPECT_EQ(Attributes(install + "\\empty.txt") & FILE_ATTRIBUTE_DIRECTORY, 0u);
   EXPECT_EQ(RecordValue("UninstallFiles"), "empty.txt");
+}
+
+// Given up on an entry (No to the retry), the copy is undone: a new installation leaves no
+// folder, an update its folder and record exactly as they were (the overwritten read-only and
+// asked files back, the new folders gone); the stopped service runs again.
+TEST_F(CopyStepTest, GivenUpCopyLeavesFolderAndRecordAsBefore) {
+  struct CASE {
+    const char* what;
+    bool earlier;
+    const char* script;
+  } cases[] = {
+      {"new", false, "wait \"Copy test\" 20; answer no \"OxLan Setup\" 20; sleep 600; click 148; "
+                     "answer no \"Copy test\" 20"},
+      {"update", true, "wait \"Copy test\" 20; answer yes \"Replace file?\" 20; answer no \"OxLan Setup\" 20; "
+                       "sleep 600; click 148; answer no \"Copy test\" 20"},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    gSetupConfig.Get("FileTypes") = kFileTypes;
+    if (c.earlier) {
+      // The last entry of setup.fil cannot be written: a folder of its name is in the way.
+      Payload("main.zip", "setup.fil");
+      Payload("custom.zip", "custom.fil");
+      gSetupConfig.Get("ProtectedFiles") = "prot.txt";
+      gSetupConfig.Get("AskOverwrite") = "ask.txt";
+      gSetupConfig.Get("CopyToDest") = "extra.txt";
+      WriteFile(run + "\\extra.txt", "new extra\n");
+      EarlierInstallation();
+      ASSERT_TRUE(CreateDirectoryA((install + "\\data").c_str(), nullptr));
+      ASSERT_TRUE(CreateDirectoryA((install + "\\data\\more.txt").c_str(), nullptr));
+      Service(0);
+    } else {
+      // A CRC error in the last entry, into a folder the copy has to create.
+      Payload("corrupt.zip", "setup.fil");
+      RemoveTree(install);
+      install += "\\sub\\Product";
+      gInstallDir = install.c_str();
+    }
+    auto before = Snapshot();
+    std::string report;
+    EXPECT_EQ(RunWizard(c.script, &report), 0);
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_FALSE(ClassKeyExists(".cpt"));
+    EXPECT_FALSE(RunFolderExists());
+    EXPECT_EQ(SETUP::gCopyExitCode, SETUPEXIT_COPYFAILED);
+    if (c.earlier) {
+      EXPECT_EQ(ServiceLog().substr(0, 6), "/STOP|");
+      EXPECT_NE(ServiceLog().find("/START|"), std::string::npos);
+    } else {
+      EXPECT_EQ(Attributes(run + "\\install"), INVALID_FILE_ATTRIBUTES);
+    }
+    TearDown();
+  }
+}
+
+// Cancel while the worker copies asks the frame's question and holds the copy meanwhile: Yes
+// goes on to a completed copy, No stops it after the entry in hand, undoes it and ends the
+// wizard without a second question.
+TEST_F(CopyStepTest, CancelWhileCopyingAsksAndNoRollsBack) {
+  struct CASE {
+    const char* answer;
+    int result;
+    int exitCode;
+  } cases[] = {{"yes", 1, -1}, {"no", 0, SETUPEXIT_CANCELLED}};
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.answer);
+    SetUp();
+    Payload("main.zip", "setup.fil");
+    Payload("custom.zip", "custom.fil");
+    EarlierInstallation();
+    auto before = Snapshot();
+    gHoldCopyUntilAsked = true;
+    std::string script = std::string("wait \"Copy test\" 20; click 2; answer ") + c.answer +
+                         " \"Copy test\" 20";
+    if (c.result) script += "; wait \"Copy test\"; expect 201 \"All files have been copied*\" 30; click 149";
+    std::string report;
+    EXPECT_EQ(RunWizard(script, &report), c.result);
+    EXPECT_NE(report.find("Stay in the wizard?"), std::string::npos) << report;
+    EXPECT_EQ(SETUP::gCopyExitCode, c.exitCode);
+    EXPECT_FALSE(RunFolderExists());
+    if (c.result) {
+      EXPECT_EQ(ReadFile(install + "\\readme.txt"), "readme of the product\n");
+      EXPECT_EQ(RecordValue("UninstallFiles"), "readme.txt|prot.txt|ask.txt|data/more.txt|prot.txt");
+    } else {
+      EXPECT_EQ(Snapshot(), before);
+      EXPECT_EQ(Joined().find("after the copy"), std::string::npos) << Joined();
+    }
+    TearDown();
+  }
+}
+
+// A copy killed in the middle (here: while its ask-list question waits) leaves its journal and
+// the kept files on disk; the next start of the product undoes it.
+TEST_F(CopyStepTest, KilledCopyIsUndoneAtTheNextStart) {
+  Payload("main.zip", "setup.fil");
+  gSetupConfig.Get("AskOverwrite") = "ask.txt";
+  if (CrashChild()) {
+    RunWizard("", nullptr);  // ends with the kill
+    return;
+  }
+  EarlierInstallation();
+  Service(0);
+  auto before = Snapshot();
+
+  SetEnvironmentVariableA("OXLAN_COPYSTEP_CRASH", "1");
+  std::string line = "\"" + BinDir() + "test_copystep.exe\" --gtest_brief=1 "
+                     "--gtest_filter=CopyStepTest.KilledCopyIsUndoneAtTheNextStart";
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  BOOL started = CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                gStartDir.c_str(), &si, &pi);
+  SetEnvironmentVariableA("OXLAN_COPYSTEP_CRASH", nullptr);
+  ASSERT_TRUE(started);
+  bool asked = false;
+  for (int i = 0; i < 3000 && !asked; i++) {
+    for (HWND box = nullptr; !asked && (box = FindWindowExA(nullptr, box, "#32770", "Replace file?"));) {
+      DWORD pid = 0;
+      GetWindowThreadProcessId(box, &pid);
+      asked = pid == pi.dwProcessId;
+    }
+    if (!asked) Sleep(20);
+  }
+  TerminateProcess(pi.hProcess, 9);
+  WaitForSingleObject(pi.hProcess, 30000);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  ASSERT_TRUE(asked) << "the child never asked";
+
+  EXPECT_EQ(ReadFile(install + "\\readme.txt"), "readme of the product\n");
+  ASSERT_TRUE(RunFolderExists());
+  bool serviceStopped = false;
+  STRING installDir;
+  EXPECT_TRUE(COPYJOURNAL::Recover(STRING(kIniKey), &serviceStopped, &installDir));
+  EXPECT_TRUE(serviceStopped);
+  EXPECT_STREQ(installDir.Safe(), install.c_str());
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_FALSE(RunFolderExists());
 }
 
 INT_PTR CALLBACK PlainDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }

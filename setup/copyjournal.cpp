@@ -1,0 +1,365 @@
+#include "setup/copyjournal.h"
+
+#include <windows.h>
+
+#include "core/binary.h"
+#include "frame/oxlan.h"
+#include "os/osysfile.h"
+
+namespace {
+
+const char kHeader[] = "OxLan setup journal 1";
+const char kJournalName[] = "journal";
+const char kKeptName[] = "kept";
+const char kLockName[] = "running";
+
+STRING Joined(const STRING& folder, const char* name) { return folder || "\\" || name; }
+
+STRING Number(unsigned long n) {
+  STRING text;
+  text.Format("%lu", n);
+  return text;
+}
+
+bool SamePath(const STRING& a, const STRING& b) { return STRING::Compare(a.Safe(), b.Safe()) == 0; }
+
+// A failure that the platform carries out at the next restart; `to` null deletes.
+bool AtRestart(const STRING& from, const char* to) {
+  DWORD flags = MOVEFILE_DELAY_UNTIL_REBOOT | (to ? MOVEFILE_REPLACE_EXISTING : 0);
+  bool ok = MoveFileExA(from.Safe(), to, flags) != FALSE;
+  Logit("SETUP::CopyJournal %s %s%s at the next restart: %s (error %lu)\n", from.Safe(),
+        to ? "moves to " : "is deleted", to ? to : "", ok ? "registered" : "NOT registered",
+        ok ? 0UL : GetLastError());
+  return ok;
+}
+
+// The files of `folder` (not its subfolders), read-only ones included.
+void DeleteFiles(const STRING& folder) {
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA(Joined(folder, "*").Safe(), &found);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    FILENAME file(Joined(folder, found.cFileName));
+    file.SetReadOnly(false);
+    if (!file.Remove()) Logit("SETUP::CopyJournal cannot delete %s\n", file.Safe());
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+}
+
+// A file name made of the product's key: characters that no file name may hold become "_".
+STRING FolderName(const STRING& product) {
+  STRING name = product.HasText() ? product : STRING("setup");
+  for (int i = 0; i < name.StrLen; i++)
+    if (strchr("\\/:*?\"<>|", name.Buffer[i]) || (unsigned char)name.Buffer[i] < 32) name.Buffer[i] = '_';
+  return name;
+}
+
+}  // namespace
+
+STRING COPYJOURNAL::BaseFolder() {
+  FILENAME root("%ALLUSERAPPDATA%");
+  if (root.IsEmpty() || root.At(0) == '%' || !root.IsDirectory()) {
+    char temp[MAX_PATH + 1] = "";
+    GetTempPathA(sizeof temp, temp);
+    root = temp;
+  }
+  return Joined(root, "OxLan Setup");
+}
+
+STRING COPYJOURNAL::RunFolder(const STRING& product) {
+  return Joined(BaseFolder(), FolderName(product).Safe());
+}
+
+bool COPYJOURNAL::Parse(const STRING& text, JOURNALRUN* run) {
+  *run = JOURNALRUN();
+  int at = 0;
+  bool first = true;
+  while (at < text.StrLen) {
+    int end = text.Pos("\n", at);
+    // A line without its end was being written when the run stopped; it never took effect.
+    if (end < 0) break;
+    STRING line = text.Mid(at, end - at);
+    at = end + 1;
+    if (line.StrLen > 0 && line.At(line.StrLen - 1) == '\r') line = line.Left(line.StrLen - 1);
+    if (first) {
+      if (line != kHeader) return false;
+      first = false;
+      continue;
+    }
+    int space = line.Pos(" ");
+    STRING word = space < 0 ? line : line.Left(space);
+    STRING rest = space < 0 ? STRING("") : line.Mid(space + 1);
+    if (word == "product") {
+      run->Product = rest;
+    } else if (word == "installdir") {
+      run->InstallDir = rest;
+    } else if (word == "service") {
+      run->ServiceStopped = true;
+    } else if ((word == "dir" || word == "new") && rest.HasText()) {
+      run->Entries.push_back({word == "dir" ? JOURNALENTRY::DIRECTORY : JOURNALENTRY::NEWFILE, rest, STRING()});
+    } else if (word == "kept") {
+      int gap = rest.Pos(" ");
+      if (gap <= 0 || gap + 1 >= rest.StrLen) return false;
+      run->Entries.push_back({JOURNALENTRY::KEPTFILE, rest.Mid(gap + 1), rest.Left(gap)});
+    } else {
+      return false;
+    }
+  }
+  return !first;
+}
+
+bool COPYJOURNAL::Append(const STRING& line) {
+  HANDLE file = CreateFileA(journalPath_.Safe(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    Logit("SETUP::CopyJournal cannot open %s (error %lu)\n", journalPath_.Safe(), GetLastError());
+    return false;
+  }
+  STRING text = line || "\r\n";
+  DWORD written = 0;
+  // Flushed line by line: the journal has to hold what happened before a crash or power loss.
+  bool ok = WriteFile(file, text.Safe(), (DWORD)text.StrLen, &written, nullptr) &&
+            written == (DWORD)text.StrLen && FlushFileBuffers(file);
+  if (!ok) Logit("SETUP::CopyJournal cannot write %s (error %lu)\n", journalPath_.Safe(), GetLastError());
+  CloseHandle(file);
+  return ok;
+}
+
+bool COPYJOURNAL::Begin(const STRING& product, const STRING& installDir) {
+  active_ = false;
+  Unlock();
+  run_ = JOURNALRUN();
+  run_.Product = product;
+  run_.InstallDir = installDir;
+  runFolder_ = RunFolder(product);
+  journalPath_ = Joined(runFolder_, kJournalName);
+  keptCount_ = 0;
+  FILENAME(BaseFolder()).MkDir();
+  FILENAME(runFolder_).MkDir();
+  FILENAME(Joined(runFolder_, kKeptName)).MkDir();
+  HANDLE lock = CreateFileA(Joined(runFolder_, kLockName).Safe(), GENERIC_WRITE, 0, nullptr,
+                            CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (lock == INVALID_HANDLE_VALUE) {
+    Logit("SETUP::CopyJournal %s is in use (error %lu): another setup of %s runs\n",
+          runFolder_.Safe(), GetLastError(), product.Safe());
+    return false;
+  }
+  lock_ = lock;
+  // A journal still here was left by a run that could not be undone; it stays for whoever looks.
+  FILENAME journal(journalPath_);
+  if (journal.Exists()) {
+    STRING aside = journalPath_ || "." || Number(GetTickCount());
+    Logit("SETUP::CopyJournal an earlier journal is kept as %s\n", aside.Safe());
+    MoveFileA(journalPath_.Safe(), aside.Safe());
+  }
+  if (!Append(kHeader) || !Append("product " || product) || !Append("installdir " || installDir)) {
+    Unlock();
+    Logit("SETUP::CopyJournal cannot start a journal in %s\n", runFolder_.Safe());
+    FILENAME(journalPath_).Remove();
+    return false;
+  }
+  active_ = true;
+  Logit("SETUP::CopyJournal begins in %s for %s\n", runFolder_.Safe(), installDir.Safe());
+  // The install folder and the folders above it are made before the first entry is written.
+  if (!Prepare(installDir || "\\")) {
+    active_ = false;
+    Unlock();
+    return false;
+  }
+  return true;
+}
+
+bool COPYJOURNAL::Prepare(const STRING& path) {
+  if (!active_) return true;
+  bool directory = path.HasText() && (path.At(path.StrLen - 1) == '/' || path.At(path.StrLen - 1) == '\\');
+  FILENAME target(path);
+  for (const JOURNALENTRY& e : run_.Entries)
+    if (SamePath(e.Path, target)) return true;  // its first state is already recorded
+
+  // The folders this write creates, outermost first.
+  std::vector<STRING> missing;
+  for (FILENAME up = directory ? target : target.GetPath(); up.StrLen > 3 && !up.IsDirectory();
+       up = up.GetPath()) {
+    missing.insert(missing.begin(), up);
+    if (up.GetPath().StrLen >= up.StrLen) break;
+  }
+  for (const STRING& folder : missing) {
+    bool known = false;
+    for (const JOURNALENTRY& e : run_.Entries) known = known || SamePath(e.Path, folder);
+    if (known) continue;
+    if (!Append("dir " || folder)) return false;
+    run_.Entries.push_back({JOURNALENTRY::DIRECTORY, folder, STRING()});
+  }
+  if (directory || target.IsDirectory()) return true;  // a folder in the way: nothing to keep
+
+  if (!target.Exists()) {
+    if (!Append("new " || target)) return false;
+    run_.Entries.push_back({JOURNALENTRY::NEWFILE, target, STRING()});
+    return true;
+  }
+  STRING kept;
+  do kept = Number((unsigned long)++keptCount_);
+  while (FILENAME(Joined(Joined(runFolder_, kKeptName), kept.Safe())).Exists());
+  STRING copy = Joined(Joined(runFolder_, kKeptName), kept.Safe());
+  // A copy, not a move: the file stays in place for the protected and ask-list decisions and
+  // for the extraction itself, which then behaves as without a journal.
+  if (!CopyFileA(target.Safe(), copy.Safe(), FALSE)) {
+    Logit("SETUP::CopyJournal cannot keep %s aside as %s (error %lu): it is not overwritten\n",
+          target.Safe(), copy.Safe(), GetLastError());
+    FILENAME(copy).Remove();
+    return false;
+  }
+  if (!Append("kept " || kept || " " || target)) {
+    FILENAME(copy).SetReadOnly(false);
+    FILENAME(copy).Remove();
+    return false;
+  }
+  run_.Entries.push_back({JOURNALENTRY::KEPTFILE, target, kept});
+  return true;
+}
+
+void COPYJOURNAL::ServiceStopped() {
+  if (!active_) return;
+  run_.ServiceStopped = true;
+  Append("service");
+}
+
+void COPYJOURNAL::RemoveRunFolder(const STRING& runFolder, bool afterRestart) {
+  STRING kept = Joined(runFolder, kKeptName);
+  // The journal goes first: from here on there is no unfinished run.
+  FILENAME(Joined(runFolder, kJournalName)).Remove();
+  if (afterRestart) {
+    // The kept files still to be put back are moved by the restart before these deletions.
+    AtRestart(kept, nullptr);
+    AtRestart(runFolder, nullptr);
+    return;
+  }
+  DeleteFiles(kept);
+  FILENAME(kept).RmDir();
+  DeleteFiles(runFolder);
+  if (!FILENAME(runFolder).RmDir()) Logit("SETUP::CopyJournal cannot remove %s\n", runFolder.Safe());
+}
+
+COPYJOURNAL::~COPYJOURNAL() { Unlock(); }
+
+void COPYJOURNAL::Unlock() {
+  if (lock_) CloseHandle(static_cast<HANDLE>(lock_));
+  lock_ = nullptr;
+}
+
+void COPYJOURNAL::Commit() {
+  if (!active_) return;
+  active_ = false;
+  Unlock();
+  Logit("SETUP::CopyJournal committed: %d changes, %d kept files deleted\n", (int)run_.Entries.size(),
+        keptCount_);
+  RemoveRunFolder(runFolder_, false);
+}
+
+bool COPYJOURNAL::Rollback() {
+  if (!active_) return true;
+  active_ = false;
+  Unlock();
+  return Undo(runFolder_, run_);
+}
+
+bool COPYJOURNAL::Undo(const STRING& runFolder, const JOURNALRUN& run) {
+  Logit("SETUP::CopyJournal rolls back %d changes in %s\n", (int)run.Entries.size(),
+        run.InstallDir.Safe());
+  bool complete = true;   // everything undone now
+  bool registered = true; // what was not is registered for the next restart
+  bool keptPending = false;
+  for (size_t i = run.Entries.size(); i-- > 0;) {
+    const JOURNALENTRY& e = run.Entries[i];
+    FILENAME path(e.Path);
+    if (e.Kind == JOURNALENTRY::NEWFILE) {
+      if (!path.Exists() || path.IsDirectory()) continue;
+      path.SetReadOnly(false);
+      if (path.Remove()) {
+        Logit("SETUP::CopyJournal removed %s\n", path.Safe());
+      } else {
+        Logit("SETUP::CopyJournal cannot remove %s (error %lu)\n", path.Safe(), GetLastError());
+        complete = false;
+        registered = AtRestart(path, nullptr) && registered;
+      }
+    } else if (e.Kind == JOURNALENTRY::KEPTFILE) {
+      STRING copy = Joined(Joined(runFolder, kKeptName), e.Kept.Safe());
+      if (!FILENAME(copy).Exists()) {
+        // An earlier attempt of this rollback put it back already.
+        Logit("SETUP::CopyJournal %s was put back before\n", path.Safe());
+        continue;
+      }
+      if (path.Exists() && !path.IsDirectory()) path.SetReadOnly(false);
+      if (MoveFileExA(copy.Safe(), path.Safe(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
+        Logit("SETUP::CopyJournal put back %s\n", path.Safe());
+      } else {
+        Logit("SETUP::CopyJournal cannot put back %s (error %lu)\n", path.Safe(), GetLastError());
+        complete = false;
+        keptPending = true;
+        registered = AtRestart(copy, path.Safe()) && registered;
+      }
+    } else if (path.IsDirectory()) {
+      if (path.RmDir()) {
+        Logit("SETUP::CopyJournal removed folder %s\n", path.Safe());
+      } else if (!complete) {
+        // It may hold a file whose deletion waits for the restart.
+        AtRestart(path, nullptr);
+      } else {
+        Logit("SETUP::CopyJournal folder %s is not empty: left\n", path.Safe());
+      }
+    }
+  }
+  if (!registered) {
+    // Kept with its journal, so that the next start of the setup tries again.
+    Logit("SETUP::CopyJournal rollback unfinished: %s stays for the next start\n", runFolder.Safe());
+    return false;
+  }
+  RemoveRunFolder(runFolder, keptPending);
+  Logit("SETUP::CopyJournal rollback %s\n", complete ? "complete" : "completes at the next restart");
+  return complete;
+}
+
+bool COPYJOURNAL::Recover(const STRING& product, bool* serviceStopped, STRING* installDir) {
+  *serviceStopped = false;
+  bool found = false;
+  STRING base = BaseFolder();
+  WIN32_FIND_DATAA entry;
+  HANDLE find = FindFirstFileA(Joined(base, "*").Safe(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  do {
+    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || entry.cFileName[0] == '.') continue;
+    STRING folder = Joined(base, entry.cFileName);
+    STRING journal = Joined(folder, kJournalName);
+    if (!FILENAME(journal).Exists()) continue;
+    BINARY text;
+    JOURNALRUN run;
+    bool ours = SamePath(folder, RunFolder(product));
+    if (!text.Load(journal, "rb") || !Parse(text, &run)) {
+      Logit("SETUP::Install unreadable setup journal %s: left alone\n", journal.Safe());
+      continue;
+    }
+    // The lock goes with the process that held it, so only a live run still holds it.
+    HANDLE lock = CreateFileA(Joined(folder, kLockName).Safe(), GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (lock == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION) {
+      Logit("SETUP::Install copy of %s into %s is still running: left alone\n", run.Product.Safe(),
+            run.InstallDir.Safe());
+      continue;
+    }
+    if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
+    if (!ours || !SamePath(run.Product, product)) {
+      Logit("SETUP::Install unfinished copy of %s into %s: another product, left alone\n",
+            run.Product.Safe(), run.InstallDir.Safe());
+      continue;
+    }
+    Logit("SETUP::Install unfinished copy of %s into %s found: rolling it back\n", run.Product.Safe(),
+          run.InstallDir.Safe());
+    Undo(folder, run);
+    found = true;
+    *serviceStopped = run.ServiceStopped;
+    *installDir = run.InstallDir;
+  } while (FindNextFileA(find, &entry));
+  FindClose(find);
+  return found;
+}

@@ -1,0 +1,73 @@
+// COPYJOURNAL: what one copy step changes on the disk, written ahead to a journal in a run folder
+// with copies of the files it overwrites, so that an interrupted step can be undone, even after a crash.
+#pragma once
+
+#include <vector>
+
+#include "core/strings.h"
+
+// One change of the run, in the order it was made.
+struct JOURNALENTRY {
+  enum KIND { DIRECTORY, NEWFILE, KEPTFILE } Kind;
+  STRING Path;  // what the run created or overwrote
+  STRING Kept;  // KEPTFILE: the copy's name in the run folder
+};
+
+// A journal as read back: the run's product and install folder, whether it stopped the service
+// program, and its changes.
+struct JOURNALRUN {
+  STRING Product;
+  STRING InstallDir;
+  bool ServiceStopped = false;
+  std::vector<JOURNALENTRY> Entries;
+};
+
+class COPYJOURNAL {
+ public:
+  COPYJOURNAL() = default;
+  // Neither committed nor rolled back (the process ends): the journal stays for the next start.
+  ~COPYJOURNAL();
+  COPYJOURNAL(const COPYJOURNAL&) = delete;
+  COPYJOURNAL& operator=(const COPYJOURNAL&) = delete;
+
+  // The folder below which every product has its run folder (the machine's application data).
+  static STRING BaseFolder();
+  // The run folder of `product`.
+  static STRING RunFolder(const STRING& product);
+  // The journal's text read back; false for a text that is not a journal. Plain parsing.
+  static bool Parse(const STRING& text, JOURNALRUN* run);
+
+  // Starts the journal of a copy into `installDir`; false (logged) when the run folder cannot be
+  // written, in which case nothing may be changed.
+  bool Begin(const STRING& product, const STRING& installDir);
+  bool Active() const { return active_; }
+  // Before `path` is written (a folder when it ends with a separator): records the folders and
+  // the file this run creates, or keeps a copy of the file that it will overwrite. False when
+  // the old file could not be kept aside: it must not be overwritten then.
+  bool Prepare(const STRING& path);
+  void ServiceStopped();
+  // The step completed: the kept copies and the run folder go.
+  void Commit();
+  // Undoes the run: kept files put back, created files and folders removed, newest first. True
+  // when everything was undone now; what could not be is left to the next restart.
+  bool Rollback();
+
+  // At the start of a setup: undoes a run of `product` that never ended (a crash) and logs the
+  // unfinished runs of other products. A run whose setup is still running is left alone. True when there was one; `serviceStopped` and
+  // `installDir` tell what it had stopped.
+  static bool Recover(const STRING& product, bool* serviceStopped, STRING* installDir);
+
+ private:
+  bool Append(const STRING& line);
+  static bool Undo(const STRING& runFolder, const JOURNALRUN& run);
+  static void RemoveRunFolder(const STRING& runFolder, bool afterRestart);
+  void Unlock();
+
+  bool active_ = false;
+  STRING runFolder_;
+  STRING journalPath_;
+  JOURNALRUN run_;
+  int keptCount_ = 0;
+  // Held open, unshared, while the run is alive: a second start finds its journal in use.
+  void* lock_ = nullptr;
+};

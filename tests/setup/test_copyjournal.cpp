@@ -1,0 +1,296 @@
+// The copy journal: its text read back, a rollback that leaves a folder byte for byte as it was
+// (new and existing folders, read-only and rewritten files), a commit, the recovery of a run
+// that was never ended, and the failures: a file that cannot be put back, one that cannot be kept.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <map>
+#include <string>
+
+#include "core/strings.h"
+#include "setup/copyjournal.h"
+
+namespace {
+
+const char kProduct[] = "OxlanJournalTest";
+
+std::string CurrentDir() {
+  char dir[MAX_PATH + 1] = "";
+  GetCurrentDirectoryA(sizeof dir, dir);
+  return dir;
+}
+
+void Write(const std::string& path, const std::string& text) {
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE) << path;
+  DWORD written = 0;
+  ::WriteFile(f, text.data(), (DWORD)text.size(), &written, nullptr);
+  CloseHandle(f);
+}
+
+void RemoveTree(const std::string& dir) {
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      std::string name = fd.cFileName, path = dir + "\\" + name;
+      if (name == "." || name == "..") continue;
+      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(path);
+      } else {
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(path.c_str());
+      }
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+  }
+  RemoveDirectoryA(dir.c_str());
+}
+
+// Every file and folder below `dir` with its attributes, write time and contents.
+void Snap(const std::string& dir, const std::string& rel, std::map<std::string, std::string>* out) {
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return;
+  do {
+    std::string name = fd.cFileName;
+    if (name == "." || name == "..") continue;
+    std::string path = dir + "\\" + name, key = rel + name;
+    std::string& entry = (*out)[key];
+    entry = std::to_string(fd.dwFileAttributes);
+    // A folder's time follows its entries; a file's must come back as it was.
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      Snap(path, key + "\\", out);
+    } else {
+      entry += " " + std::to_string(fd.ftLastWriteTime.dwLowDateTime);
+      HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+      char buffer[4096];
+      DWORD n = 0;
+      while (f != INVALID_HANDLE_VALUE && ReadFile(f, buffer, sizeof buffer, &n, nullptr) && n) entry.append(buffer, n);
+      if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+    }
+  } while (FindNextFileA(h, &fd));
+  FindClose(h);
+}
+
+std::map<std::string, std::string> Snapshot(const std::string& dir) {
+  std::map<std::string, std::string> out;
+  DWORD a = GetFileAttributesA(dir.c_str());
+  out["<root>"] = a == INVALID_FILE_ATTRIBUTES ? "absent" : "present";
+  Snap(dir, "", &out);
+  return out;
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string RunFolder(const char* product = kProduct) {
+  return COPYJOURNAL::RunFolder(STRING(product)).Safe();
+}
+
+TEST(CopyJournalText, ReadBack) {
+  const char* header = "OxLan setup journal 1\r\n";
+  struct CASE {
+    const char* what;
+    std::string text;
+    bool ok;
+    size_t entries;
+    bool service;
+  } cases[] = {
+      {"full", std::string(header) + "product P\r\ninstalldir C:\\P\r\nservice\r\ndir C:\\P\r\n"
+               "new C:\\P\\a b.txt\r\nkept 7 C:\\P\\old file.txt\r\n", true, 3, true},
+      {"a last line cut short", std::string(header) + "product P\r\nnew C:\\P\\a.txt\r\nkept 1 C:\\P\\b", true, 1, false},
+      {"no header", "product P\r\nnew C:\\P\\a.txt\r\n", false, 0, false},
+      {"header cut short", "OxLan setup jour", false, 0, false},
+      {"empty", "", false, 0, false},
+      {"unknown line", std::string(header) + "moved C:\\a\r\n", false, 0, false},
+      {"kept without its copy", std::string(header) + "kept C:\\a\r\n", false, 0, false},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    JOURNALRUN run;
+    EXPECT_EQ(COPYJOURNAL::Parse(STRING(c.text.c_str()), &run), c.ok);
+    if (!c.ok) continue;
+    EXPECT_EQ(run.Entries.size(), c.entries);
+    EXPECT_EQ(run.ServiceStopped, c.service);
+  }
+  JOURNALRUN run;
+  ASSERT_TRUE(COPYJOURNAL::Parse(STRING(cases[0].text.c_str()), &run));
+  EXPECT_STREQ(run.Product.Safe(), "P");
+  EXPECT_STREQ(run.InstallDir.Safe(), "C:\\P");
+  EXPECT_EQ(run.Entries[1].Kind, JOURNALENTRY::NEWFILE);
+  EXPECT_STREQ(run.Entries[1].Path.Safe(), "C:\\P\\a b.txt");
+  EXPECT_EQ(run.Entries[2].Kind, JOURNALENTRY::KEPTFILE);
+  EXPECT_STREQ(run.Entries[2].Kept.Safe(), "7");
+  EXPECT_STREQ(run.Entries[2].Path.Safe(), "C:\\P\\old file.txt");
+}
+
+class CopyJournalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = CurrentDir() + "\\journal-run";
+    dir = root + "\\Product";
+    RemoveTree(root);
+    RemoveTree(RunFolder());
+    ASSERT_TRUE(CreateDirectoryA(root.c_str(), nullptr));
+  }
+  void TearDown() override {
+    RemoveTree(root);
+    RemoveTree(RunFolder());
+  }
+  // An earlier installation: two files, one read-only, one in a subfolder, one left alone.
+  void EarlierInstallation() {
+    CreateDirectoryA(dir.c_str(), nullptr);
+    CreateDirectoryA((dir + "\\sub").c_str(), nullptr);
+    Write(dir + "\\a.txt", "old a\n");
+    Write(dir + "\\ro.txt", "old read-only\n");
+    SetFileAttributesA((dir + "\\ro.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+    Write(dir + "\\sub\\old.txt", "old sub\n");
+    Write(dir + "\\user.txt", "the user's own\n");
+  }
+  // What a copy does, each write announced first.
+  void Copy(COPYJOURNAL& journal) {
+    for (const char* name : {"a.txt", "ro.txt", "new.txt", "deep\\er\\x.txt", "sub\\old.txt", "a.txt"}) {
+      std::string path = dir + "\\" + name;
+      ASSERT_TRUE(journal.Prepare(STRING(path.c_str()))) << name;
+      // The folders of the path, as the extraction makes them.
+      for (size_t at = path.find('\\', root.size() + 1); at != std::string::npos; at = path.find('\\', at + 1))
+        CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
+      Write(path, std::string("new ") + name);
+    }
+    // A folder entry of the archive ends with a separator.
+    ASSERT_TRUE(journal.Prepare(STRING((dir + "\\empty/").c_str())));
+    CreateDirectoryA((dir + "\\empty").c_str(), nullptr);
+  }
+  std::string root, dir;
+};
+
+// New into a missing folder and over an earlier installation: the rollback leaves the folder
+// (or its absence) exactly as before and removes the run folder.
+TEST_F(CopyJournalTest, RollbackRestoresByteForByte) {
+  for (bool earlier : {false, true}) {
+    SCOPED_TRACE(earlier ? "update" : "new");
+    SetUp();
+    if (earlier) EarlierInstallation();
+    auto before = Snapshot(dir);
+    COPYJOURNAL journal;
+    ASSERT_TRUE(journal.Begin(STRING(kProduct), STRING(dir.c_str())));
+    Copy(journal);
+    ASSERT_NE(Snapshot(dir), before);
+    EXPECT_TRUE(journal.Rollback());
+    EXPECT_EQ(Snapshot(dir), before);
+    EXPECT_FALSE(Exists(RunFolder()));
+  }
+}
+
+TEST_F(CopyJournalTest, CommitKeepsTheNewFilesAndRemovesTheRunFolder) {
+  EarlierInstallation();
+  COPYJOURNAL journal;
+  ASSERT_TRUE(journal.Begin(STRING(kProduct), STRING(dir.c_str())));
+  ASSERT_TRUE(Exists(RunFolder() + "\\journal"));
+  Copy(journal);
+  auto copied = Snapshot(dir);
+  journal.Commit();
+  EXPECT_EQ(Snapshot(dir), copied);
+  EXPECT_FALSE(Exists(RunFolder()));
+  // Nothing is left to undo.
+  bool service = true;
+  STRING installDir;
+  EXPECT_FALSE(COPYJOURNAL::Recover(STRING(kProduct), &service, &installDir));
+}
+
+// A run that never ended (the process died) is undone by the next start of the same product;
+// the unfinished run of another product stays as it is.
+TEST_F(CopyJournalTest, RecoverUndoesARunThatNeverEnded) {
+  const char* other = "OxlanJournalOther";
+  RemoveTree(RunFolder(other));
+  EarlierInstallation();
+  auto before = Snapshot(dir);
+  {
+    COPYJOURNAL otherRun;
+    ASSERT_TRUE(otherRun.Begin(STRING(other), STRING((root + "\\Other").c_str())));
+    ASSERT_TRUE(otherRun.Prepare(STRING((root + "\\Other\\o.txt").c_str())));
+    COPYJOURNAL journal;
+    ASSERT_TRUE(journal.Begin(STRING(kProduct), STRING(dir.c_str())));
+    journal.ServiceStopped();
+    Copy(journal);
+  }  // neither rolled back nor committed: as after a crash
+  ASSERT_NE(Snapshot(dir), before);
+
+  bool service = false;
+  STRING installDir;
+  EXPECT_TRUE(COPYJOURNAL::Recover(STRING(kProduct), &service, &installDir));
+  EXPECT_TRUE(service);
+  EXPECT_STREQ(installDir.Safe(), dir.c_str());
+  EXPECT_EQ(Snapshot(dir), before);
+  EXPECT_FALSE(Exists(RunFolder()));
+  EXPECT_TRUE(Exists(RunFolder(other) + "\\journal"));
+  EXPECT_FALSE(COPYJOURNAL::Recover(STRING(kProduct), &service, &installDir));
+  RemoveTree(RunFolder(other));
+}
+
+// A second start while the copy still runs leaves that copy alone, and cannot begin one of its own.
+TEST_F(CopyJournalTest, ARunningCopyIsLeftAlone) {
+  EarlierInstallation();
+  COPYJOURNAL journal;
+  ASSERT_TRUE(journal.Begin(STRING(kProduct), STRING(dir.c_str())));
+  ASSERT_TRUE(journal.Prepare(STRING((dir + "\\new.txt").c_str())));
+  Write(dir + "\\new.txt", "being copied");
+  bool service = false;
+  STRING installDir;
+  EXPECT_FALSE(COPYJOURNAL::Recover(STRING(kProduct), &service, &installDir));
+  EXPECT_TRUE(Exists(dir + "\\new.txt"));
+  COPYJOURNAL second;
+  EXPECT_FALSE(second.Begin(STRING(kProduct), STRING(dir.c_str())));
+  EXPECT_TRUE(journal.Rollback());
+  EXPECT_FALSE(Exists(dir + "\\new.txt"));
+  EXPECT_FALSE(Exists(RunFolder()));
+}
+
+// A file whose old contents cannot be read is not overwritten: Prepare refuses it.
+TEST_F(CopyJournalTest, AFileThatCannotBeKeptIsRefused) {
+  EarlierInstallation();
+  COPYJOURNAL journal;
+  ASSERT_TRUE(journal.Begin(STRING(kProduct), STRING(dir.c_str())));
+  HANDLE locked = CreateFileA((dir + "\\a.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(journal.Prepare(STRING((dir + "\\a.txt").c_str())));
+  CloseHandle(locked);
+  EXPECT_TRUE(journal.Rollback());
+}
+
+// A file that cannot be put back now (it is open) is left to the next restart: the kept copy
+// stays in the run folder as the source of the delayed move, and the rollback says so.
+TEST_F(CopyJournalTest, AFileThatCannotBePutBackWaitsForTheRestart) {
+  EarlierInstallation();
+  COPYJOURNAL journal;
+  ASSERT_TRUE(journal.Begin(STRING(kProduct), STRING(dir.c_str())));
+  ASSERT_TRUE(journal.Prepare(STRING((dir + "\\a.txt").c_str())));
+  Write(dir + "\\a.txt", "new a");
+  HANDLE open = CreateFileA((dir + "\\a.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(open, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(journal.Rollback());
+  CloseHandle(open);
+  EXPECT_TRUE(Exists(RunFolder() + "\\kept\\1"));
+  EXPECT_FALSE(Exists(RunFolder() + "\\journal"));
+  HKEY key;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0,
+                          KEY_READ, &key),
+            ERROR_SUCCESS);
+  std::string pending(65536, '\0');
+  DWORD size = (DWORD)pending.size();
+  LONG rc = RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, nullptr, (BYTE*)&pending[0], &size);
+  RegCloseKey(key);
+  ASSERT_EQ(rc, ERROR_SUCCESS);
+  pending.resize(size);
+  for (char& c : pending)
+    if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+  std::string kept = RunFolder() + "\\kept\\1";
+  for (char& c : kept)
+    if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+  EXPECT_NE(pending.find(kept), std::string::npos) << pending;
+}
+
+}  // namespace
