@@ -100,6 +100,9 @@ STRING GetArgValue(const char* name, int index) {
 }
 
 int OXLANAPP::Start(HINSTANCE instance, APPMAIN appMain) {
+  // Before any library, COM object or dialog is used: nothing planted beside the program, in
+  // the current directory or on the PATH is loaded in place of a system library.
+  RestrictLibrarySearch();
   gInstance = instance;
   gResourceModule = instance;
   STRING commandLine(GetCommandLineA(), 1252);

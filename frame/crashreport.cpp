@@ -82,7 +82,9 @@ LONG WriteReport(EXCEPTION_POINTERS* info, bool ending) {
   user.Replace(" ", "_");
   const DUMPKIND& kind = kDumpKinds[(gCrashLevel % 5 + 5) % 5];
 
-  HMODULE dbghelp = LoadLibraryA("dbghelp.dll");
+  // From the system folder only: a "dbghelp.dll" beside the program must not run here.
+  STRING dbghelpPath = OXLANAPP::SystemLibraryPath("dbghelp.dll");
+  HMODULE dbghelp = dbghelpPath.HasText() ? LoadLibraryA(dbghelpPath.Text()) : nullptr;
   MINIDUMPWRITEDUMP writeDump =
       dbghelp ? (MINIDUMPWRITEDUMP)(void*)GetProcAddress(dbghelp, "MiniDumpWriteDump") : nullptr;
   if (!dbghelp || !writeDump) {

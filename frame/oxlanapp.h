@@ -50,4 +50,14 @@ class OXLANAPP {
   static bool CrashHandlerInstalled();
   // Frees the memory the crash handler keeps for itself (at normal exit).
   static void ReleaseCrashReserve();
+
+  // First thing in the process: the default library search becomes the system folder only
+  // (SetDefaultDllDirectories where the system has it, else SetDllDirectoryA("")).
+  static bool RestrictLibrarySearch();
+  // The system folder + "\" + fileName; null when the folder cannot be read.
+  static STRING SystemLibraryPath(const char* fileName);
+  // The running program's own folder + "\" + fileName; null when its path cannot be read.
+  static STRING ProgramLibraryPath(const char* fileName);
+  // Loads the library at `path` (a full path) with its own folder serving its dependencies.
+  static HMODULE LoadLibraryByPath(const STRING& path);
 };

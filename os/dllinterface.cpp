@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "frame/oxlan.h"
+#include "frame/oxlanapp.h"
 
 DLLINTERFACE::DLLINTERFACE(const char* libraryName, const char* entryPointName)
     : hdll(nullptr), Quiet(false), EntryPoint(nullptr) {
@@ -25,6 +26,19 @@ bool DLLINTERFACE::Load(const char* libraryName, const char* entryPointName) {
   Unload();
   if (!libraryName) return false;
   hdll = LoadLibraryA(libraryName);
+  return Finish(libraryName, entryPointName);
+}
+
+bool DLLINTERFACE::LoadByPath(const STRING& path, const char* entryPointName) {
+  Logit("DLLINTERFACE::Load %s %s\n", path.Safe(), entryPointName ? entryPointName : "<NULL>");
+  Unload();
+  if (path.IsEmpty()) return false;
+  hdll = OXLANAPP::LoadLibraryByPath(path);
+  return Finish(path.Text(), entryPointName);
+}
+
+// The common end of both loads: the name kept, the entry point looked up, the result logged.
+bool DLLINTERFACE::Finish(const char* libraryName, const char* entryPointName) {
   if (!hdll) {
     Logit("DLLINTERFACE::Load returns %d\n", 0);
     return false;

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "core/strings.h"
+
 // Turns a looked-up address into a typed function pointer (through void*, which the compiler
 // accepts without a function-type cast warning).
 template <typename F>
@@ -20,6 +22,9 @@ class DLLINTERFACE {
 
   // Loads the library (unloading the previous one) and looks up the entry point if one is named.
   bool Load(const char* libraryName, const char* entryPointName = nullptr);
+  // As Load, for a library named by its full path, whose own folder serves its dependencies
+  // (OXLANAPP::LoadLibraryByPath); a null or empty path loads nothing.
+  bool LoadByPath(const STRING& path, const char* entryPointName = nullptr);
   // A named function of the library, or with a null name the entry point found by Load.
   FARPROC GetFunction(const char* name = nullptr);
   template <typename F>
@@ -39,4 +44,5 @@ class DLLINTERFACE {
   HMODULE hdll;
   bool Quiet;
   FARPROC EntryPoint;
+  bool Finish(const char* libraryName, const char* entryPointName);
 };

@@ -5,12 +5,33 @@
 #include <cstring>
 
 #include "frame/oxlan.h"
+#include "frame/oxlanapp.h"
 
 namespace {
 // This library prints only through GDI; the direct-to-port handle of the log lines stays 0.
 const unsigned kNoDirect = 0;
 
 unsigned Handle(const void* h) { return (unsigned)(UINT_PTR)h; }
+
+typedef BOOL(WINAPI* PRINTDLGPROC)(LPPRINTDLGA);
+
+// The printer dialog of the common dialogs library, loaded from the system folder on first use
+// rather than imported: its dependencies are then looked for in the system folder only, not
+// beside the program. Null when the library or the function is missing.
+PRINTDLGPROC PrintDialogFunction() {
+  static PRINTDLGPROC function = nullptr;
+  static bool tried = false;
+  if (!tried) {
+    tried = true;
+    STRING path = OXLANAPP::SystemLibraryPath("comdlg32.dll");
+    HMODULE library = path.HasText() ? LoadLibraryA(path.Text()) : nullptr;
+    if (library)
+      function = reinterpret_cast<PRINTDLGPROC>(reinterpret_cast<void*>(GetProcAddress(library, "PrintDlgA")));
+    Logit("PRINTER common dialogs %s handle= %08x PrintDlgA= %08x\n", path.Safe(), Handle(library),
+          Handle(reinterpret_cast<void*>(function)));
+  }
+  return function;
+}
 }  // namespace
 
 PRINTER::PRINTER()
@@ -70,7 +91,8 @@ bool PRINTER::PrinterDialog(HWND owner, int* fromPage, int* toPage, int currentP
   // The default printer is only returned for empty device data; the kept data is replaced then.
   HGLOBAL previous = hDevMode;
   pd.hDevMode = returnDefault ? nullptr : previous;
-  BOOL ok = PrintDlgA(&pd);
+  PRINTDLGPROC printDialog = PrintDialogFunction();
+  BOOL ok = printDialog ? printDialog(&pd) : FALSE;
   if (pd.hDevMode != previous && pd.hDevMode) {
     if (previous && returnDefault) GlobalFree(previous);
     hDevMode = pd.hDevMode;

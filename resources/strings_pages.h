@@ -28,6 +28,8 @@
 #define IDC_DIRECTORY_HINT 202
 #define IDS_DIRECTORY_HEADING 2902
 #define IDS_DIRECTORY_SUBHEADING 2903
+// The chosen folder is a drive, the Windows folder or a system folder ("$DIR": the folder).
+#define IDS_DIRECTORY_NOT_OWN 3025
 
 // Advertising page: two teasers (650, 651), the description (201) and the web link (101);
 // heading ("$PROG": the product's AppName) and sub-heading ("$PROG": its Product text).

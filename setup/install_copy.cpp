@@ -12,6 +12,7 @@
 #include "setup/install.h"
 #include "setup/main.h"
 #include "setup/runoutcome.h"
+#include "setup/namerules.h"
 #include "setup/payloadcheck.h"
 #include "setup/setupconfig.h"
 #include "setup/setupdialog.h"
@@ -111,14 +112,24 @@ COPYEND ExtractPayload(const COPYWORKER& w, const PAYLOADARCHIVE& payload, const
   return COPY_DONE;
 }
 
-// The CopyToDest files: read-only copies in the way are replaced; failures are ignored.
+// The CopyToDest files: read-only copies in the way are replaced; failures are ignored. An
+// entry that would land outside the install directory is refused.
 void CopyExtraFiles(COPYJOURNAL& journal) {
   STRING list = ConfigText(gSetupConfig, "CopyToDest");
   STRING element;
   for (int i = 0; !(element = list.Token(i, "|")).IsNull(); i++) {
     if (element.IsEmpty()) continue;
+    // The source expands shell strings; one that becomes an absolute path names no file of the
+    // distribution folder either.
     FILENAME source(element);
-    FILENAME destination(gInstallDir, source);
+    STRING inside = NAMERULES::JoinInside(gInstallDir, element);
+    if (inside.IsNull() || source.IsAbsolute()) {
+      Logit("SETUP::ActualCopy CopyToDest %s refused: not a name inside %s\n", element.Safe(),
+            gInstallDir.Safe());
+      continue;
+    }
+    FILENAME destination;
+    destination = inside;
     if (!journal.Prepare(destination)) {
       Logit("SETUP::ActualCopy CopyToDest %s not copied: its old copy cannot be kept\n", source.Safe());
       continue;
@@ -140,6 +151,8 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
   Logit("SETUP::ActualCopy into %s\n", gInstallDir.Safe());
   RUNOUTCOME::SetCopy(COPYSTEP_STARTED);
   SetPageText(w, IDS_COPY_RUNNING);
+  // Only a folder this run creates may later be deleted as a whole.
+  bool createdFolder = !FILENAME(gInstallDir).IsDirectory();
   SETUP::CallNewSetupHook(fpNewSetupHook, HOOKCOPYSTART, 0, frameWindow, progressWindow, 0,
                           gInstallType.ToInt());
 
@@ -195,7 +208,8 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
   if (completed) {
     RegisterFileTypes(ConfigText(gSetupConfig, "FileTypes"), rootClasses);
     w.progress->SetPos(100);
-    if (!gSetupConfig.Get("IniKey").IsNull()) WriteUninstallRecord(installed, rootClasses);
+    if (!gSetupConfig.Get("IniKey").IsNull())
+      WriteUninstallRecord(installed, rootClasses, createdFolder);
     SETUP::CallSetupHook(SETUPHOOK_COPIED, gInstallDir.Safe());
     SETUP::CallNewSetupHook(fpNewSetupHook, HOOKCOPYDONE, 0, frameWindow, progressWindow);
     if (serviceStopped && SETUP::RunServiceProgram(gInstallDir, "/START", &exitCode))

@@ -8,6 +8,8 @@
 #include "setup/setupconfig.h"
 #include "setup/setupdialog.h"
 #include "setup/unattended.h"
+#include "setup/runoutcome.h"
+#include "setup/systemfolders.h"
 #include "toolkit/datadialogitems.h"
 #include "toolkit/msgbox.h"
 
@@ -46,14 +48,37 @@ int DirectoryStep(SETUPDIALOGBOX* frame, DATADIALOG* page) {
   }
   if (!argument.IsNull()) gInstallDir = argument;
 
-  int code = ConfigFlag(gSetupConfig, "InstallSkipInstallDir", "0") ? STEPNEXT : frame->RunPage();
-  gInstallDir = FinalInstallDir(gInstallDir, appName);
-  SetDlgItemTextA(p, IDC_DIRECTORY_ENTRY, gInstallDir.Text());
-  // Nobody can correct the folder of a silent run: one that cannot be made ends it.
-  if (code == STEPNEXT && WINOXLAN::Silent() && !UNATTENDED::InstallDirUsable(gInstallDir)) {
-    Logit("SETUP::DirectoryStep silent run: the install directory is refused\n");
-    code = STEPCANCEL;
+  // A folder the user chooses must be one the product can own; the folder of an earlier
+  // installation is fixed and taken as it is.
+  bool skip = ConfigFlag(gSetupConfig, "InstallSkipInstallDir", "0");
+  SYSTEMFOLDERS folders;
+  for (;;) {
+    int code = skip ? STEPNEXT : frame->RunPage();
+    gInstallDir = FinalInstallDir(gInstallDir, appName);
+    SetDlgItemTextA(p, IDC_DIRECTORY_ENTRY, gInstallDir.Text());
+    Logit("SETUP::DirectoryStep %s, code %d\n", gInstallDir.Safe(), code);
+    if (code != STEPNEXT) return code;
+    if (gInstallType.ToInt() == 0 && !folders.IsProductFolder(gInstallDir)) {
+      Logit("SETUP::DirectoryStep refused %s: not a folder of its own\n", gInstallDir.Safe());
+      // Nobody can choose another folder in a silent run: it could not start.
+      if (WINOXLAN::Silent() || (!skip && !IsWindowVisible(frame->hWnd))) {
+        Logit("SETUP::DirectoryStep nobody to choose another folder: cancelled\n");
+        RUNOUTCOME::SetCopy(COPYSTEP_REFUSED);
+        return STEPCANCEL;
+      }
+      STRING text = OSYS::GetStringFromResource(IDS_DIRECTORY_NOT_OWN);
+      text.Replace("$DIR", gInstallDir.Safe());
+      WINOXLAN::ErrorMsgBox(frame->hWnd, OSYS::GetStringFromResource(IDS_SETUP_CAPTION).Safe(),
+                            text.Safe());
+      // A skipped page is shown now, so that the user can choose again.
+      skip = false;
+      continue;
+    }
+    // Nobody can correct the folder of a silent run: one that cannot be made ends it.
+    if (WINOXLAN::Silent() && !UNATTENDED::InstallDirUsable(gInstallDir)) {
+      Logit("SETUP::DirectoryStep silent run: the install directory is refused\n");
+      return STEPCANCEL;
+    }
+    return code;
   }
-  Logit("SETUP::DirectoryStep %s, code %d\n", gInstallDir.Safe(), code);
-  return code;
 }

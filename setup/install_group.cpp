@@ -12,8 +12,10 @@
 #include "resources/strings.h"
 #include "setup/install.h"
 #include "setup/main.h"
+#include "setup/namerules.h"
 #include "setup/setupconfig.h"
 #include "setup/setupdialog.h"
+#include "setup/systemfolders.h"
 #include "setup/uninstallrecord.h"
 
 namespace {
@@ -53,18 +55,17 @@ void AppendTo(STRING& list, const STRING& entry) {
 
 void TrimBars(STRING& list) { list.Trim('B', "|"); }
 
-// A "%PATH%\" target is the full name of the library that the system's search finds; a target
-// the search does not find stays as written.
+// A "%PATH%\" target is the full name of the file that the system's search finds; a target
+// the search does not find stays as written. The file is only looked for, never loaded: a
+// library of that name in a folder of the PATH must not run inside the setup.
 STRING SearchedTarget(const STRING& target) {
   STRING name = target.Mid(7);
-  HMODULE module = LoadLibraryA(name.Safe());
-  if (!module) {
-    Logit("SETUP::GroupStep %s not found by the library search\n", name.Safe());
+  char full[257] = "";
+  DWORD n = SearchPathA(nullptr, name.Safe(), ".dll", sizeof full - 1, full, nullptr);
+  if (n == 0 || n >= sizeof full - 1) {
+    Logit("SETUP::GroupStep %s not found by the search\n", name.Safe());
     return target;
   }
-  char full[257] = "";
-  GetModuleFileNameA(module, full, 256);
-  FreeLibrary(module);
   return STRING(full);
 }
 
@@ -123,6 +124,11 @@ void MakeShortcuts(const STRING& list, bool createGroup, STRING& groupFiles, STR
     if (element.IsEmpty()) continue;
     STRING name = EntryElement(element, 0), target = EntryElement(element, 1);
     STRING arguments = EntryElement(element, 2), icon = EntryElement(element, 3);
+    // The name becomes a file below the group or the desktop and must stay there.
+    if (!NAMERULES::IsInsideName(name)) {
+      Logit("SETUP::GroupStep shortcut '%s' refused: not a name inside its folder\n", name.Safe());
+      continue;
+    }
     if (IsWebAddress(target)) {
       // Web addresses never go to the desktop.
       if (createGroup && SaveInternetShortcut(gProgramGroupDir, name, target))
@@ -166,14 +172,19 @@ void AddFirewallExceptions() {
   }
 }
 
-// Moves an earlier install's group to the chosen name, inside its own parent folder.
-void RenameMovedGroup() {
+// Moves an earlier install's group to the chosen name, inside its own parent folder; only a
+// recorded folder that is a program group.
+void RenameMovedGroup(const SYSTEMFOLDERS& folders) {
   STRING iniKey = ConfigText(gSetupConfig, "IniKey");
   if (iniKey.IsEmpty()) return;
   STRING old;
   REGISTRY record(HKEY_LOCAL_MACHINE, UNINSTALL_ROOTKEY, iniKey.Safe(), REGMODE_READ);
   if (!record.IsOpen() || !record.ReadText("UninstallStartmenu", old) || old.IsEmpty()) return;
   if (STRING::Compare(old.Safe(), gProgramGroupDir.Safe()) == 0) return;
+  if (!folders.IsGroupFolder(old) || !folders.IsGroupFolder(gProgramGroupDir)) {
+    Logit("SETUP::GroupStep recorded group %s refused: not a program group\n", old.Safe());
+    return;
+  }
   FILENAME(old).Rename(LastComponent(gProgramGroupDir), false);
 }
 
@@ -260,9 +271,16 @@ int GroupStep(SETUPDIALOGBOX* frame, DATADIALOG* page) {
   bool desktopWanted = desktopBox.GetCheck() == BST_CHECKED;
   Logit("SETUP::GroupStep group %s create=%d desktop=%d\n", gProgramGroupDir.Safe(), createGroup,
         desktopWanted);
-  RenameMovedGroup();
+  SYSTEMFOLDERS folders;
+  RenameMovedGroup(folders);
   SETUP::CallNewSetupHook(fpNewSetupHook, HOOKGROUPCHOSEN, 0, 0, 0, 0,
                           reinterpret_cast<INT_PTR>(&gProgramGroupDir));
+  // A StartmenuName (or a hook's folder) that leaves the start menu gets no group there.
+  if (createGroup && !folders.IsGroupFolder(gProgramGroupDir)) {
+    Logit("SETUP::GroupStep group %s refused: not below a programs folder\n",
+          gProgramGroupDir.Safe());
+    createGroup = false;
+  }
 
   STRING list;
   if (createGroup) {

@@ -4,6 +4,7 @@
 #include "resources/strings.h"
 #include "setup/install.h"
 #include "setup/install_pages.h"
+#include "setup/namerules.h"
 #include "setup/setupconfig.h"
 #include "setup/setupdialog.h"
 #include "setup/uninstallrecord.h"
@@ -35,7 +36,8 @@ int WelcomeStep(SETUPDIALOGBOX* frame, DATADIALOG* page) {
     if (!record.ReadText("UninstallPath", installedPath)) installedPath = STRING();
     if (!record.ReadText("DisplayVersion", installedVersion)) installedVersion = STRING();
   }
-  bool earlier = installedPath.HasText();
+  // A relative or malformed folder is no earlier installation's (the removal ignores it too).
+  bool earlier = NAMERULES::IsAbsoluteFolder(installedPath);
   bool repairAllowed = earlier, updateAllowed = earlier;
   if (earlier) {
     STRING preset = PresetInstallType(installedVersion, ConfigText(gSetupConfig, "AppVersion"));

@@ -19,6 +19,7 @@
 #include "setup/install.h"
 #include "setup/main.h"
 #include "setup/runoutcome.h"
+#include "setup/namerules.h"
 #include "setup/payloadcheck.h"
 #include "setup/setupconfig.h"
 #include "setup/setupdialog.h"
@@ -177,7 +178,7 @@ STRING EarlierInstallDir() {
   if (!uninstallKey.IsOpen() || !uninstallKey.Read("UninstallPath", buffer, &size)) return STRING();
   while (size > 0 && buffer[size - 1] == 0) size--;
   STRING path(buffer, (int)size, 0);
-  if (path.IsEmpty() || !FILENAME(path).IsDirectory()) return STRING();
+  if (!NAMERULES::IsAbsoluteFolder(path) || !FILENAME(path).IsDirectory()) return STRING();
   return path;
 }
 
@@ -195,7 +196,15 @@ void DeleteAfterExtract() {
     STRING element = list.Token(i, "|");
     if (element.IsNull()) break;
     if (element.IsEmpty()) continue;
-    FILENAME(gInstallDir || "\\" || element).Remove();
+    STRING inside = NAMERULES::JoinInside(gInstallDir, element);
+    if (inside.IsNull()) {
+      Logit("SETUP::Install DeleteAfterExtract %s refused: not a name inside %s\n", element.Safe(),
+            gInstallDir.Safe());
+      continue;
+    }
+    FILENAME file;
+    file = inside;
+    file.Remove();
   }
 }
 

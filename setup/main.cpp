@@ -137,8 +137,10 @@ int AppMain(int /*argc*/, char** argv, char** /*envp*/) {
   OXLANAPP::SetApplication(STRING(argv[0]), STRING("setup"), STRING("1.00"), nullptr);
   if (TestArg("AUTODIR")) OSYS::SetCurrentDir(FILENAME("<self>").GetPath());
 
-  // Found by the loader's own search, so a library beside the program comes first.
-  DLLINTERFACE hookLibrary("SETUPHOOK");
+  // Only the one beside the program: the system's search would also take a "SETUPHOOK.DLL"
+  // from the current directory or a folder of the PATH.
+  DLLINTERFACE hookLibrary;
+  hookLibrary.LoadByPath(OXLANAPP::ProgramLibraryPath("SETUPHOOK.DLL"));
   if (hookLibrary.IsLoaded()) {
     fpSetupHook = hookLibrary.GetFunctionAs<SETUPHOOKPROC>("SetupHook");
     if (!fpSetupHook) Assert(0, "fpSetupHook", "main", 75, nullptr, 0);

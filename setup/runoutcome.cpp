@@ -25,6 +25,7 @@ REMOVALOUTCOME RUNOUTCOME::Removal() { return (REMOVALOUTCOME)gRemovalOutcome; }
 SETUPEXIT RUNOUTCOME::InstallExitCode(int wizardResult, COPYOUTCOME copy) {
   // A failed copy stays the answer even when the wizard was walked to its end afterwards.
   if (copy == COPYSTEP_FAILED) return SETUPEXIT_COPYFAILED;
+  if (copy == COPYSTEP_REFUSED) return SETUPEXIT_NOSTART;
   if (wizardResult != 0) return copy == COPYSTEP_STARTED ? SETUPEXIT_PARTIAL : SETUPEXIT_DONE;
   if (copy == COPYSTEP_NOTSTARTED || copy == COPYSTEP_ROLLEDBACK) return SETUPEXIT_CANCELLED;
   return SETUPEXIT_PARTIAL;

@@ -14,6 +14,7 @@ enum COPYOUTCOME {
   COPYSTEP_DONE,            // payload, record and hooks all done
   COPYSTEP_FAILED,          // an entry could not be written and its retry was declined
   COPYSTEP_ROLLEDBACK,      // cancelled and everything the step wrote taken back
+  COPYSTEP_REFUSED,         // a silent run's install folder was refused: the run never began
 };
 
 // The removal worker of this removal.

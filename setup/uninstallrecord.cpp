@@ -2,6 +2,7 @@
 
 #include "frame/oxlan.h"
 #include "os/registry.h"
+#include "setup/namerules.h"
 #include "setup/setupconfig.h"
 
 namespace {
@@ -35,6 +36,12 @@ void RegisterFileTypes(const STRING& fileTypes, STRING& rootClasses) {
       Logit("SETUP::RegisterFileTypes skipping incomplete entry '%s'\n", entry.Safe());
       continue;
     }
+    // A malformed or system name would take over (and at removal delete) a key of the system.
+    if (!NAMERULES::IsExtension(extension) || !NAMERULES::IsClassName(className)) {
+      Logit("SETUP::RegisterFileTypes refused '%s': extension '%s' or class '%s' is not a file type's\n",
+            entry.Safe(), extension.Safe(), className.Safe());
+      continue;
+    }
     WriteClassKey(extension, className);
     WriteClassKey(className, description);
     WriteClassKey(className || "\\DefaultIcon", dir || icon);
@@ -49,7 +56,7 @@ STRING UninstallCommand(const STRING& installDir, const STRING& iniKey) {
   return "\"" || installDir || "\\Setup.exe\" -remove \"" || iniKey || "\"";
 }
 
-bool WriteUninstallRecord(const STRING& installedFiles, STRING rootClasses) {
+bool WriteUninstallRecord(const STRING& installedFiles, STRING rootClasses, bool createdFolder) {
   STRING iniKey = ConfigText(gSetupConfig, "IniKey");
   if (iniKey.IsEmpty()) {
     Logit("SETUP::WriteUninstallRecord no IniKey, no record\n");
@@ -57,6 +64,9 @@ bool WriteUninstallRecord(const STRING& installedFiles, STRING rootClasses) {
   }
   REGISTRY reg(HKEY_LOCAL_MACHINE, UNINSTALL_ROOTKEY, iniKey.Buffer, REGMODE_CREATE);
   if (!reg.IsOpen()) return false;
+  STRING oldPath, oldCreated;
+  if (!createdFolder && reg.Read("UninstallPath", oldPath) && reg.Read(UNINSTALL_PATHCREATED, oldCreated))
+    createdFolder = oldCreated == "1" && oldPath == gInstallDir;
   rootClasses.MakeNotNull();
   rootClasses.Trim('R', "|");
   STRING version = ConfigText(gSetupConfig, "AppVersion");
@@ -70,6 +80,7 @@ bool WriteUninstallRecord(const STRING& installedFiles, STRING rootClasses) {
   reg.Write("UninstallString", UninstallCommand(gInstallDir, iniKey).Buffer);
   reg.Write("UninstallFiles", (installedFiles || "").Buffer);
   reg.Write("UninstallPath", (gInstallDir || "").Buffer);
+  reg.Write(UNINSTALL_PATHCREATED, createdFolder ? "1" : "0");
   reg.Write("UninstallRootClasses", rootClasses.Buffer);
   reg.Write("UninstallProtect", ConfigDefault(gSetupConfig, "ProtectedFiles", "").Buffer);
   if (ConfigPresent(gSetupConfig, "AddToFirewall"))

@@ -9,11 +9,17 @@
 // The maker's web site, recorded as URLInfoAbout.
 #define OXLAN_WEBSITE "http://www.oxlan.de"
 
+// Record value "1" when the installation created the folder of UninstallPath (so that removing
+// everything may delete it as a whole), "0" when the folder was there before.
+#define UNINSTALL_PATHCREATED "UninstallPathCreated"
+
 // Registers every entry of the FileTypes list below gInstallDir and appends
 // "extension|class|" for each to `rootClasses`.
 void RegisterFileTypes(const STRING& fileTypes, STRING& rootClasses);
-// Writes the copy step's values of the uninstall record from gSetupConfig and gInstallDir.
-// False when the configuration has no IniKey or the key cannot be opened.
-bool WriteUninstallRecord(const STRING& installedFiles, STRING rootClasses);
+// Writes the copy step's values of the uninstall record from gSetupConfig and gInstallDir;
+// `createdFolder` tells that this run created gInstallDir. A repair or update into the folder
+// an earlier run created keeps that mark. False when the configuration has no IniKey or the key
+// cannot be opened.
+bool WriteUninstallRecord(const STRING& installedFiles, STRING rootClasses, bool createdFolder = false);
 // The removal command of the record: "<dir>\Setup.exe" -remove "<IniKey>".
 STRING UninstallCommand(const STRING& installDir, const STRING& iniKey);

@@ -2,7 +2,9 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <initializer_list>
+#include <vector>
 
 #include "firewall/firewall.h"
 #include "frame/oxlan.h"
@@ -15,6 +17,8 @@
 #include "setup/main.h"
 #include "setup/setupdialog.h"
 #include "setup/runoutcome.h"
+#include "setup/namerules.h"
+#include "setup/systemfolders.h"
 #include "setup/uninstallrecord.h"
 #include "toolkit/msgbox.h"
 #include "uninstall/uninstalldriver.h"
@@ -25,6 +29,8 @@ namespace {
 // The record's lists, read once before anything is removed.
 struct RECORDLISTS {
   STRING Files, Startmenu, StartmenuFiles, DesktopFiles, Protect, RootClasses, Firewall;
+  // "1" when the installation created the install folder.
+  STRING PathCreated;
 };
 
 STRING ReadValue(REGISTRY& key, const char* name) {
@@ -43,44 +49,9 @@ RECORDLISTS ReadRecordLists() {
   lists.Protect = ReadValue(record, "UninstallProtect");
   lists.RootClasses = ReadValue(record, "UninstallRootClasses");
   lists.Firewall = ReadValue(record, "UninstallFirewall");
+  lists.PathCreated = ReadValue(record, UNINSTALL_PATHCREATED);
   record.Close();
   return lists;
-}
-
-// A path without trailing separators, "/" as "\", and with its long names where it exists, so
-// that "C:\PROGRA~1\" compares equal to "C:\Program Files".
-STRING CanonicalFolder(const STRING& path) {
-  STRING text(path);
-  text.MakeNotNull();
-  FILENAME::BackslashPath(text);
-  text.Trim('R', "\\");
-  char longName[MAX_PATH];
-  DWORD n = GetLongPathNameA(text.Text(), longName, sizeof longName);
-  if (n > 0 && n < sizeof longName) text = longName;
-  text.Trim('R', "\\");
-  return text;
-}
-
-// `folder` is `inner` or lies above it (both canonical).
-bool Contains(const STRING& folder, const STRING& inner) {
-  if (inner.Length() < folder.Length()) return false;
-  if (!(inner.Left(folder.Length()) == folder)) return false;
-  return inner.Length() == folder.Length() || inner.At(folder.Length()) == '\\';
-}
-
-bool IsPathPart(const STRING& part, bool allowEmpty) {
-  if (part.IsEmpty()) return allowEmpty;
-  return !(part == "." || part == "..");
-}
-
-void AddFolder(STRINGARRAY* out, const STRING& folder) {
-  if (folder.HasText()) out->Add(CanonicalFolder(folder));
-}
-
-void AddEnvironmentFolder(STRINGARRAY* out, const char* name) {
-  char value[MAX_PATH];
-  DWORD n = GetEnvironmentVariableA(name, value, sizeof value);
-  if (n > 0 && n < sizeof value) AddFolder(out, STRING(value));
 }
 
 // Each entry of a "|" list in turn; empty entries are left out.
@@ -104,17 +75,24 @@ void StopService() {
     SETUP::RunServiceProgram(gUninstallPath, argument, nullptr);
 }
 
+// The path of a recorded entry inside `folder`, or null (logged) when it would leave it.
+STRING InsidePath(const STRING& folder, const STRING& entry, const char* what) {
+  STRING path = NAMERULES::JoinInside(folder, entry);
+  if (path.IsNull())
+    Logit("SETUP::RemovalThread refused %s %s: not a name inside %s\n", what, entry.Safe(),
+          folder.Safe());
+  return path;
+}
+
 void RemoveInstalledFiles(const RECORDLISTS& lists) {
   ForEachEntry(lists.Files, [&](const STRING& entry) {
-    if (!REMOVAL::IsInsideEntry(entry)) {
-      Logit("SETUP::RemovalThread skips %s: not inside %s\n", entry.Safe(), gUninstallPath.Safe());
-      return;
-    }
+    STRING path = InsidePath(gUninstallPath, entry, "file");
+    if (path.IsNull()) return;
     if (REMOVAL::IsProtectedEntry(entry, lists.Protect)) {
       Logit("SETUP::RemovalThread keeps protected %s\n", entry.Safe());
       return;
     }
-    RemoveFile(FILENAME(gUninstallPath, entry));
+    RemoveFile(path);
   });
 }
 
@@ -122,9 +100,9 @@ void RemoveInstalledFiles(const RECORDLISTS& lists) {
 // joined as the group step wrote them.
 void RemoveShortcuts(const STRING& folder, const STRING& names, bool withUrl) {
   ForEachEntry(names, [&](const STRING& entry) {
-    if (!REMOVAL::IsInsideEntry(entry)) return;
-    RemoveFile(FILENAME::Join(folder, entry || ".LNK"));
-    if (withUrl) RemoveFile(FILENAME::Join(folder, entry || ".URL"));
+    if (InsidePath(folder, entry, "shortcut").IsNull()) return;
+    RemoveFile(NAMERULES::JoinInside(folder, entry || ".LNK"));
+    if (withUrl) RemoveFile(NAMERULES::JoinInside(folder, entry || ".URL"));
   });
 }
 
@@ -136,7 +114,7 @@ void RemoveDesktopShortcuts(const RECORDLISTS& lists) {
 }
 
 // The data folder is deleted only where the product itself puts it.
-void RemoveDataFolder(const STRING& vendor, const STRINGARRAY& protectedFolders) {
+void RemoveDataFolder(const STRING& vendor, const SYSTEMFOLDERS& folders) {
   REGISTRY settings(gUninstallKey.Text(), "Software\\Oxlan\\", 1);
   STRING dataDir;
   if (!settings.ReadText("ApplicationDataDir", dataDir) || dataDir.IsEmpty()) return;
@@ -149,23 +127,52 @@ void RemoveDataFolder(const STRING& vendor, const STRINGARRAY& protectedFolders)
     if (base.IsNull()) continue;
     FILENAME expected;
     expected = base || vendor || "\\" || gUninstallKey;
-    if (!(CanonicalFolder(data) == CanonicalFolder(expected))) continue;
-    if (REMOVAL::IsSafeTreeRoot(data, protectedFolders))
-      OSYS::DeleteTree(data, "*.*", true);
+    if (!(SYSTEMFOLDERS::Comparable(data) == SYSTEMFOLDERS::Comparable(expected))) continue;
+    if (folders.IsProductFolder(data)) OSYS::DeleteTree(data, "*.*", true);
     return;
   }
   Logit("SETUP::RemovalThread keeps the data folder %s\n", data.Safe());
 }
 
-void RemoveEverything() {
-  STRINGARRAY protectedFolders;
-  REMOVAL::ProtectedFolders(&protectedFolders);
-  if (REMOVAL::IsSafeTreeRoot(gUninstallPath, protectedFolders))
+// The sub-folders of the recorded files that the removal emptied, deepest first; folders that
+// still hold something stay, and so does the install folder itself.
+void RemoveEmptiedFolders(const RECORDLISTS& lists) {
+  std::vector<STRING> folders;
+  ForEachEntry(lists.Files, [&](const STRING& entry) {
+    STRING path = NAMERULES::JoinInside(gUninstallPath, entry);
+    if (path.IsNull()) return;
+    FILENAME folder;
+    folder = path;
+    for (folder = folder.GetPath(); NAMERULES::IsBelow(folder, gUninstallPath); folder = folder.GetPath())
+      folders.push_back(folder);
+  });
+  std::sort(folders.begin(), folders.end(),
+            [](const STRING& a, const STRING& b) { return a.Length() > b.Length(); });
+  for (const STRING& path : folders) {
+    FILENAME folder;
+    folder = path;
+    if (folder.IsDirectory()) folder.RmDir();
+  }
+}
+
+// The whole install folder goes only when the installation created it and it is no place of
+// the system's; otherwise the recorded files are gone already and their emptied folders follow.
+void RemoveInstallFolder(const RECORDLISTS& lists, const SYSTEMFOLDERS& folders) {
+  if (lists.PathCreated != "1") {
+    Logit("SETUP::RemovalThread keeps %s: the installation did not create it\n", gUninstallPath.Safe());
+    RemoveEmptiedFolders(lists);
+  } else if (!folders.IsProductFolder(gUninstallPath)) {
+    Logit("SETUP::RemovalThread keeps %s: a folder of the system\n", gUninstallPath.Safe());
+    RemoveEmptiedFolders(lists);
+  } else {
     OSYS::DeleteTree(gUninstallPath, "*.*", true);
-  else
-    Logit("SETUP::RemovalThread no tree deletion of %s\n", gUninstallPath.Safe());
+  }
+}
+
+void RemoveEverything(const RECORDLISTS& lists, const SYSTEMFOLDERS& folders) {
+  RemoveInstallFolder(lists, folders);
   STRING vendor = REMOVAL::VendorFolder(gUninstallKey);
-  RemoveDataFolder(vendor, protectedFolders);
+  RemoveDataFolder(vendor, folders);
   STRING settingsKey = vendor || "\\" || gUninstallKey;
   for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
     REGISTRY software(root, "Software", nullptr, REGMODE_WRITE);
@@ -173,10 +180,37 @@ void RemoveEverything() {
   }
 }
 
+// The record lists extension and class in pairs, as the installation registered them. A pair
+// whose names are not a file type's is left alone; an extension key goes only while it still
+// names the product's class, so one that another program took over since stays.
 void RemoveFileTypes(const RECORDLISTS& lists) {
   if (lists.RootClasses.IsEmpty()) return;
+  std::vector<STRING> names;
+  ForEachEntry(lists.RootClasses, [&](const STRING& entry) { names.push_back(entry); });
   REGISTRY classes(HKEY_CLASSES_ROOT, "", nullptr, REGMODE_WRITE);
-  ForEachEntry(lists.RootClasses, [&](const STRING& entry) { classes.DeleteKey(entry.Text(), true); });
+  for (size_t i = 0; i < names.size(); i += 2) {
+    if (i + 1 >= names.size()) {
+      Logit("SETUP::RemovalThread refused file type %s: no class\n", names[i].Safe());
+      break;
+    }
+    const STRING& extension = names[i];
+    const STRING& className = names[i + 1];
+    if (!NAMERULES::IsExtension(extension) || !NAMERULES::IsClassName(className)) {
+      Logit("SETUP::RemovalThread refused file type %s|%s: not a file type's names\n",
+            extension.Safe(), className.Safe());
+      continue;
+    }
+    STRING current;
+    {
+      REGISTRY key(HKEY_CLASSES_ROOT, extension.Text(), nullptr, REGMODE_READ);
+      if (key.IsOpen()) key.Read(nullptr, current);
+    }
+    if (current == className)
+      classes.DeleteKey(extension.Text(), true);
+    else
+      Logit("SETUP::RemovalThread keeps %s: it names %s now\n", extension.Safe(), current.Safe());
+    classes.DeleteKey(className.Text(), true);
+  }
 }
 
 void RemoveFirewallExceptions(const RECORDLISTS& lists) {
@@ -184,7 +218,8 @@ void RemoveFirewallExceptions(const RECORDLISTS& lists) {
   FIREWALL firewall;
   if (!firewall.boolUpAndRunning) return;
   ForEachEntry(lists.Firewall, [&](const STRING& entry) {
-    firewall.RemoveApplication(FILENAME(gUninstallPath, entry).Text());
+    STRING program = InsidePath(gUninstallPath, entry, "firewall program");
+    if (program.HasText()) firewall.RemoveApplication(program.Text());
   });
 }
 
@@ -232,10 +267,15 @@ unsigned __stdcall REMOVAL::Thread(void* argument) {
                           reinterpret_cast<INT_PTR>(gUninstallPath.Safe()));
 
   StopService();
+  SYSTEMFOLDERS folders;
   RemoveInstalledFiles(lists);
-  REMOVAL::RemoveProgramGroup(lists.Startmenu, lists.StartmenuFiles);
+  // Only a folder below the start menu's programs folders is a program group.
+  if (lists.Startmenu.HasText() && !folders.IsGroupFolder(lists.Startmenu))
+    Logit("SETUP::RemovalThread refused group %s: not a program group\n", lists.Startmenu.Safe());
+  else
+    REMOVAL::RemoveProgramGroup(lists.Startmenu, lists.StartmenuFiles);
   RemoveDesktopShortcuts(lists);
-  if (everything) RemoveEverything();
+  if (everything) RemoveEverything(lists, folders);
   RemoveFileTypes(lists);
   RemoveFirewallExceptions(lists);
   RemoveRecord();
@@ -251,47 +291,6 @@ unsigned __stdcall REMOVAL::Thread(void* argument) {
                  (LPARAM)GetDlgItem(job.Frame, IDCANCEL));
   Logit("SETUP::~RemovalThread\n");
   return 0;
-}
-
-bool REMOVAL::IsSafeTreeRoot(const STRING& path, const STRINGARRAY& protectedFolders) {
-  STRING text(path);
-  text.MakeNotNull();
-  FILENAME::BackslashPath(text);
-  text.Trim('R', "\\");
-  // A drive letter, a colon, a backslash and at least one folder name.
-  if (text.Length() < 4 || text.At(1) != ':' || text.At(2) != '\\') return false;
-  char drive = text.At(0);
-  if (!((drive >= 'A' && drive <= 'Z') || (drive >= 'a' && drive <= 'z'))) return false;
-  STRINGARRAY parts(text.Mid(3), "\\");
-  for (int i = 0; i < parts.Count(); i++)
-    if (!IsPathPart(*parts.GetItem(i), false)) return false;
-  STRING folder = CanonicalFolder(text);
-  for (int i = 0; i < protectedFolders.Count(); i++) {
-    const STRING& guarded = *protectedFolders.GetItem(i);
-    if (guarded.HasText() && Contains(folder, guarded)) return false;
-  }
-  return true;
-}
-
-void REMOVAL::ProtectedFolders(STRINGARRAY* out) {
-  char buffer[MAX_PATH];
-  UINT n = GetWindowsDirectoryA(buffer, sizeof buffer);
-  if (n > 0 && n < sizeof buffer) AddFolder(out, STRING(buffer));
-  n = GetSystemDirectoryA(buffer, sizeof buffer);
-  if (n > 0 && n < sizeof buffer) AddFolder(out, STRING(buffer));
-  for (const char* name : {"ProgramFiles", "ProgramFiles(x86)", "ProgramW6432", "CommonProgramFiles",
-                           "USERPROFILE", "ALLUSERSPROFILE", "PUBLIC", "SystemRoot", "windir"})
-    AddEnvironmentFolder(out, name);
-  for (int type : {0, 1, 2, 5, 6, 7, 8, 9, 10, 11, 12, 13}) AddFolder(out, OSYS::GetSystemPath(type));
-}
-
-bool REMOVAL::IsInsideEntry(const STRING& entry) {
-  if (entry.IsEmpty() || entry.At(0) == '\\' || entry.At(0) == '/') return false;
-  if (entry.Pos(":") >= 0) return false;
-  STRINGARRAY parts(entry, "\\/");
-  for (int i = 0; i < parts.Count(); i++)
-    if (!IsPathPart(*parts.GetItem(i), true)) return false;
-  return true;
 }
 
 STRING REMOVAL::EntryFileName(const STRING& entry) {
@@ -321,7 +320,7 @@ void REMOVAL::RemoveProgramGroup(const STRING& startmenu, const STRING& names) {
   // A shortcut named "Docs\Manual" made the sub-folder Docs: once its shortcuts are gone it
   // goes too, innermost first, or the group never empties. One the user filled stays.
   ForEachEntry(names, [&](const STRING& entry) {
-    if (!IsInsideEntry(entry)) return;
+    if (!NAMERULES::IsInsideName(entry)) return;
     STRING folder(entry);
     FILENAME::BackslashPath(folder);
     for (int cut = folder.Length() - 1; cut > 0; cut--) {

@@ -1,5 +1,5 @@
 // The removal worker: the thread behind the removal page that undoes what the uninstall record
-// lists, and the rules that keep a damaged or tampered record from deleting anything else.
+// lists; what a record may name is checked by NAMERULES and SYSTEMFOLDERS.
 #pragma once
 
 #include <windows.h>
@@ -18,15 +18,6 @@ namespace REMOVAL {
 // The thread function for OSYS::CreateThread; `argument` is a REMOVALJOB that outlives it.
 unsigned __stdcall Thread(void* argument);
 
-// True when `path` may be deleted as a whole tree: a drive path at least one folder below the
-// root, without empty, "." or ".." parts, and neither one of `protectedFolders` nor above one.
-bool IsSafeTreeRoot(const STRING& path, const STRINGARRAY& protectedFolders);
-// The folders no tree deletion may reach: the Windows folder, the program-files roots, the
-// profile roots and every folder of OSYS::GetSystemPath's table.
-void ProtectedFolders(STRINGARRAY* out);
-// True when a recorded entry names something inside its folder: relative, without a drive
-// colon and without ".." parts.
-bool IsInsideEntry(const STRING& entry);
 // The part of an entry after its last "\", "/" or drive colon.
 STRING EntryFileName(const STRING& entry);
 // True when the entry's file name is one of the "|" list `protectList` (case ignored).

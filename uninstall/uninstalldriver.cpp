@@ -1,5 +1,8 @@
 #include "uninstall/uninstalldriver.h"
 
+#include <windows.h>
+#include <wincrypt.h>
+
 #include "core/stringarray.h"
 #include "frame/oxlan.h"
 #include "frame/oxlanapp.h"
@@ -11,6 +14,7 @@
 #include "setup/main.h"
 #include "setup/runoutcome.h"
 #include "setup/setupconfig.h"
+#include "setup/namerules.h"
 #include "setup/setupdialog.h"
 #include "setup/uninstallrecord.h"
 #include "toolkit/msgbox.h"
@@ -25,6 +29,8 @@ namespace {
 
 const char kMutexPrefix[] = "OxLan_Uninstall_";
 const char kRelaunchProgram[] = "setup.exe";
+// The folder below TEMP that one removal creates for its copy: this prefix and a random number.
+const char kRemovalFolderPrefix[] = "OxLanRemoval-";
 // The first instance ends right after starting the copy; the copy gives it this long to go.
 const int kMutexWaitMs = 5000;
 const int kMutexPollMs = 100;
@@ -35,7 +41,13 @@ void ReadRecord() {
   if (gUninstallKey.IsEmpty()) return;
   REGISTRY record(gUninstallKey.Text(), UNINSTALL_ROOTKEY, 0);
   STRING path, name;
-  if (record.ReadText("UninstallPath", path)) gUninstallPath = path;
+  // An empty or relative folder would let the removal work in whatever folder is current.
+  if (record.ReadText("UninstallPath", path)) {
+    if (NAMERULES::IsAbsoluteFolder(path))
+      gUninstallPath = path;
+    else
+      Logit("SETUP::Uninstall refused UninstallPath '%s': not an absolute folder\n", path.Safe());
+  }
   if (!record.ReadText("AppName", name) || name.IsEmpty()) name = gUninstallKey;
   gUninstallAppName = name;
   record.Close();
@@ -114,51 +126,99 @@ void ScheduleOwnDeletion(const STRING& ownPath) {
   }
 }
 
-// Copies the program and its language libraries to TEMP, starts the copy there and waits for
-// it; false when that is not possible and the removal must run from the installed folder. The
-// mutex is handed over to the copy: released before it starts, taken back if it did not.
+// 32 random bits for a folder name nobody can guess in advance.
+DWORD RandomNumber() {
+  DWORD number = 0;
+  HCRYPTPROV provider = 0;
+  if (CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT)) {
+    if (!CryptGenRandom(provider, sizeof number, reinterpret_cast<BYTE*>(&number))) number = 0;
+    CryptReleaseContext(provider, 0);
+  }
+  if (number == 0) {
+    // Without the system's generator: the counter, the clock and the process id mixed.
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    number = counter.LowPart ^ (DWORD)(counter.HighPart * 2654435761u) ^ GetTickCount() ^
+             (GetCurrentProcessId() << 16);
+  }
+  return number;
+}
+
+// A new folder below TEMP for this removal's copy, created here and never one that existed:
+// a file prepared in TEMP under the program's name cannot be started in its place. Null when
+// no folder can be made.
+STRING MakeRemovalFolder(const STRING& temp) {
+  for (int attempt = 0; attempt < 16; attempt++) {
+    STRING name;
+    name.Format("%s%08lX", kRemovalFolderPrefix, (unsigned long)RandomNumber());
+    FILENAME folder(temp, name);
+    if (CreateDirectoryA(folder.Text(), nullptr)) {
+      Logit("SETUP::Uninstall copy folder %s\n", folder.Safe());
+      return folder;
+    }
+    DWORD error = GetLastError();
+    Logit("SETUP::Uninstall copy folder %s not created: %s\n", folder.Safe(),
+          OSYS::FormatError((int)error).Safe());
+    if (error != ERROR_ALREADY_EXISTS) break;
+  }
+  return STRING();
+}
+
+// Copies the program and its language libraries into a new folder below TEMP, starts the copy
+// there and waits for it; false when that is not possible and the removal must run from the
+// installed folder. The mutex is handed over to the copy: released before it starts, taken back
+// if it did not.
 bool Relaunch(const STRING& ownPath, const STRING& temp, HANDLE* mutex, int* exitCode) {
   if (temp.IsEmpty() || !FILENAME(temp).IsDirectory()) return false;
   STRINGARRAY files;
   OSYS::ListFiles(gUninstallPath, "setup*.dll", &files, false);
   if (files.Count() < 2) return false;
-  bool copied = FILENAME(ownPath).CopyTo(FILENAME(temp, FILENAME(ownPath).GetName()), true);
+  STRING folder = MakeRemovalFolder(temp);
+  if (folder.IsNull()) return false;
+  bool copied = FILENAME(ownPath).CopyTo(FILENAME(folder, FILENAME(ownPath).GetName()), true);
   for (int i = 0; i < files.Count(); i++) {
     FILENAME library(*files.GetItem(i));
-    if (!library.CopyTo(FILENAME(temp, library.GetName()), true)) copied = false;
+    if (!library.CopyTo(FILENAME(folder, library.GetName()), true)) copied = false;
   }
   if (!copied) return false;
 
   STRING logFile = FullLogFileName();
   STRING arguments = RelaunchArguments(logFile);
-  Logit("SETUP::Uninstall starting the copy in %s: %s\n", temp.Safe(), arguments.Safe());
+  Logit("SETUP::Uninstall starting the copy in %s: %s\n", folder.Safe(), arguments.Safe());
   // Both processes cannot write the log at once: the copy continues it while this one waits.
   if (logFile.HasText()) LogitOption("/LOGITCLOSE");
   if (*mutex != INVALID_HANDLE_VALUE) CloseHandle(*mutex);
   *mutex = nullptr;
   int code = SP_NOEXITCODE;
-  bool started = OSYS::StartProgram(FILENAME(temp, kRelaunchProgram), arguments, temp,
+  bool started = OSYS::StartProgram(FILENAME(folder, kRelaunchProgram), arguments, folder,
                                     STRING(""), SP_SYNC, nullptr, &code);
   if (logFile.HasText()) LogitOption(("/LOGITKEEP:" || logFile).Text());
   if (!started) {
-    Logit("SETUP::Uninstall the copy in %s did not start\n", temp.Safe());
+    Logit("SETUP::Uninstall the copy in %s did not start\n", folder.Safe());
     *mutex = TakeRemovalMutex(false);
     return false;
   }
   // A copy whose end cannot be told may have removed part of the product.
   *exitCode = code == SP_NOEXITCODE ? SETUPEXIT_PARTIAL : code;
-  Logit("SETUP::Uninstall the copy in %s ended with exit code %d\n", temp.Safe(), *exitCode);
+  Logit("SETUP::Uninstall the copy in %s ended with exit code %d\n", folder.Safe(), *exitCode);
   if (*exitCode == SETUPEXIT_DONE) ScheduleOwnDeletion(ownPath);
   return true;
 }
 
-// The copy in TEMP cannot delete itself: the system deletes it at the next restart.
+// The copy cannot delete itself: when it runs from its own folder below TEMP, the system
+// deletes the files of that folder and then the folder at the next restart.
 void ScheduleTempCopyDeletion(const STRING& ownPath, const STRING& temp) {
-  FILENAME folder(temp);
-  if (temp.IsEmpty() || !folder.IsDirectory() || !(FILENAME(ownPath).GetPath() == folder)) return;
-  const STRING names[] = {FILENAME(ownPath).GetName(), "setupenglish.dll", "setupgerman.dll"};
-  for (const STRING& name : names) {
-    FILENAME path(temp, name);
+  FILENAME folder = FILENAME(ownPath).GetPath();
+  if (temp.IsEmpty() || !FILENAME(temp).IsDirectory() || !(folder.GetPath() == FILENAME(temp)))
+    return;
+  STRING name = folder.GetName();
+  int prefix = (int)sizeof kRemovalFolderPrefix - 1;
+  if (name.Length() <= prefix || !(name.Left(prefix) == kRemovalFolderPrefix)) return;
+  STRINGARRAY files;
+  OSYS::ListFiles(folder, "*.*", &files, false);
+  files.Add(folder);
+  for (int i = 0; i < files.Count(); i++) {
+    const STRING& path = *files.GetItem(i);
     BOOL ok = MoveFileExA(path.Text(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
     Logit("SETUP::Uninstall delete at restart %s ok= %d\n", path.Safe(), ok ? 1 : 0);
   }

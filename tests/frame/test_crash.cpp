@@ -10,6 +10,8 @@ namespace {
 
 bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
 
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
 TEST(CrashReport, TwoCrashesGiveTheSuffix) {
   const std::string base = "CRASHTWICE100";
   RemoveDumps(base);
@@ -81,6 +83,28 @@ TEST(CrashReport, WithoutTheDumpLibraryThePlatformTakesOver) {
   EXPECT_TRUE(Dumps("CRASHNOLIB100").empty());
   RegDeleteKeyA(HKEY_CURRENT_USER, key);
   remove(log.c_str());
+}
+
+// A "dbghelp.dll" planted beside the program is never loaded: the dump library comes from the
+// system folder, and the dump is written as always.
+TEST(CrashReport, DumpLibraryOnlyFromTheSystemFolder) {
+  const std::string base = "CRASHPLANTED100";
+  RemoveDumps(base);
+  std::string folder = CrashHere("planted_crash");
+  CreateDirectoryA(folder.c_str(), nullptr);
+  std::string program = folder + "\\toolkit_planted.exe", planted = folder + "\\dbghelp.dll";
+  ASSERT_TRUE(CopyFileA(PilotProgramPath("toolkit_child.exe").c_str(), program.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA(PilotProgramPath("setupenglish.dll").c_str(), (folder + "\\setupenglish.dll").c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA(PilotProgramPath("planted.dll").c_str(), planted.c_str(), FALSE));
+  remove((planted + ".loaded").c_str());
+  PILOTRUN run = PilotRun(CrashChild("-MODE crash -NAME CrashPlanted /CRASHDUMP:5", program.c_str()),
+                          "answer yes CrashPlanted 30; exit 3221225477 90", 120000);
+  EXPECT_EQ(run.PilotExit, 0) << run.Report;
+  EXPECT_FALSE(Exists(planted + ".loaded")) << "the planted dbghelp.dll was loaded";
+  std::string name = "OxLan.CrashInfo." + base + "." + DumpUser() + ".TINY.dmp.gz";
+  EXPECT_EQ(Dumps(base), std::vector<std::string>{name});
+  EXPECT_EQ(GunzipHead(Desktop() + name, nullptr), "MDMP");
+  RemoveDumps(base);
 }
 
 TEST(CrashReport, HotKeyWritesATestReportAndTheProgramGoesOn) {

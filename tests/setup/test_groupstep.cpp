@@ -354,6 +354,38 @@ TEST_F(GroupStepTest, MovedGroupIsRenamed) {
   EXPECT_EQ(RecordValue("UninstallStartmenu"), group);
 }
 
+// Names that would leave the start menu: a shortcut climbing out of the group, a StartmenuName
+// climbing out of the programs folder, a recorded old group outside the start menu. Nothing is
+// made or renamed outside; the well-formed shortcut is made.
+TEST_F(GroupStepTest, NamesOutsideTheStartMenuAreRefused) {
+  char full[MAX_PATH];
+  std::string group = userPrograms + "\\" + kGroup;
+  GetFullPathNameA((group + "\\..\\..\\..\\victim_groupstep\\evil.LNK").c_str(), MAX_PATH, full, nullptr);
+  std::string victim = full;
+  CreateDirectoryA(victim.substr(0, victim.rfind('\\')).c_str(), nullptr);
+  WriteFile(victim, "victim");
+  std::string outsideOld = run + "\\outside_group";
+  CreateDirectoryA(outsideOld.c_str(), nullptr);
+  SetRecordValue("UninstallStartmenu", outsideOld);
+  gSetupConfig.Get("StartmenuOpts") = "..\\..\\..\\victim_groupstep\\evil;kiv.exe|Good;kiv.exe";
+  gSetupConfig.Get("InstallSkipStartMenu") = "1";
+  EXPECT_EQ(RunGroupStep("", nullptr), 1);
+  EXPECT_EQ(ReadFile(victim), "victim");
+  EXPECT_TRUE(Exists(outsideOld)) << "a recorded folder outside the start menu is not renamed";
+  EXPECT_TRUE(Exists(group + "\\Good.LNK"));
+  EXPECT_EQ(RecordValue("UninstallStartmenuFiles"), "Good");
+
+  CleanShortcuts();
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, RecordPath().c_str());
+  GetFullPathNameA((userPrograms + "\\..\\..\\..\\victim_groupname").c_str(), MAX_PATH, full, nullptr);
+  std::string climbing = full;
+  gSetupConfig.Get("StartmenuName") = "..\\..\\..\\victim_groupname";
+  EXPECT_EQ(RunGroupStep("", nullptr), 1);
+  EXPECT_FALSE(Exists(climbing)) << "no group outside the programs folder";
+  EXPECT_EQ(RecordValue("UninstallStartmenu"), "<absent>");
+  DeleteFileA(victim.c_str());
+}
+
 // "%PATH%\\" targets: the full name the library search finds; a name it does not find is kept.
 TEST_F(GroupStepTest, PathTargetsTakeTheSearchedFullName) {
   gSetupConfig.Get("StartmenuOpts") =

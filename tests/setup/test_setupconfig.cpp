@@ -228,6 +228,33 @@ TEST(FileTypes, RegisteredBelowTheInstallDirectory) {
   EXPECT_EQ(ReadValue(HKEY_CLASSES_ROOT, ".oxsp ", nullptr), "OxTestSp");
 }
 
+// Names that are no file type's, or that are the system's own keys, are neither registered nor
+// listed for the removal; the well-formed entry among them still is.
+TEST(FileTypes, SystemKeysAndMalformedNamesAreRefused) {
+  const char* const systemKeys[] = {"CLSID", "txtfile", ".exe"};
+  std::string before[3];
+  for (int i = 0; i < 3; i++) before[i] = ReadValue(HKEY_CLASSES_ROOT, systemKeys[i], nullptr);
+  gInstallDir = "D:\\Kiv";
+  STRING roots;
+  RegisterFileTypes(STRING("\\;OxBadRoot=Root;a.exe;a.exe,0|"
+                           "CLSID;OxBadClsid=Clsid;a.exe;a.exe,0|"
+                           "*;OxBadStar=Star;a.exe;a.exe,0|"
+                           ".oxbad1;CLSID=Hijacked;a.exe;a.exe,0|"
+                           ".oxbad2;txtfile=Hijacked;a.exe;a.exe,0|"
+                           ".oxbad3;Ox\\Sub=Nested;a.exe;a.exe,0|"
+                           ".exe;OxBadExe=Programs;a.exe;a.exe,0|"
+                           ".ox\\bad4;OxBadSep=Sep;a.exe;a.exe,0|"
+                           ".oxgood;OxGood=Good;a.exe;a.exe,0"),
+                    roots);
+  EXPECT_EQ(Str(roots), ".oxgood|OxGood|");
+  EXPECT_EQ(ReadValue(HKEY_CLASSES_ROOT, ".oxgood", nullptr), "OxGood");
+  for (int i = 0; i < 3; i++)
+    EXPECT_EQ(ReadValue(HKEY_CLASSES_ROOT, systemKeys[i], nullptr), before[i]) << systemKeys[i];
+  for (const char* key : {"OxBadRoot", "OxBadClsid", "OxBadStar", ".oxbad1", ".oxbad2", ".oxbad3",
+                          "Ox", "OxBadExe", ".ox", "OxBadSep"})
+    EXPECT_EQ(ReadValue(HKEY_CLASSES_ROOT, key, nullptr), "<missing>") << key;
+}
+
 class UninstallRecord : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -273,6 +300,21 @@ TEST_F(UninstallRecord, OptionalValuesOnlyWhenTheirKeysAsk) {
   EXPECT_EQ(Value("UninstallFirewall"), "<missing>");
   EXPECT_EQ(Value("UninstallEmail"), "me@example.com;Feedback");
   EXPECT_EQ(Value("UninstallRootClasses"), std::string(1, '\0'));
+}
+
+// The mark that the installation created the folder: set by the run that created it, kept by a
+// repair or update into the same folder, cleared for another folder that existed before.
+TEST_F(UninstallRecord, CreatedFolderMark) {
+  ASSERT_TRUE(WriteUninstallRecord(STRING(""), STRING("")));
+  EXPECT_EQ(Value("UninstallPathCreated"), "0");
+  ASSERT_TRUE(WriteUninstallRecord(STRING(""), STRING(""), true));
+  EXPECT_EQ(Value("UninstallPathCreated"), "1");
+  gInstallDir = "d:\\KIV";
+  ASSERT_TRUE(WriteUninstallRecord(STRING(""), STRING(""), false));
+  EXPECT_EQ(Value("UninstallPathCreated"), "1") << "same folder: the mark stays";
+  gInstallDir = "D:\\Elsewhere";
+  ASSERT_TRUE(WriteUninstallRecord(STRING(""), STRING(""), false));
+  EXPECT_EQ(Value("UninstallPathCreated"), "0");
 }
 
 TEST_F(UninstallRecord, NoIniKeyNoRecord) {

@@ -1,6 +1,6 @@
 // The rules the removal applies to what a record names: which folders a tree deletion may
-// empty, which file entries stay inside the install folder, protected names, the vendor folder,
-// the program group with its sub-folders, and the fields of the feedback mail.
+// empty, protected names, the vendor folder, the program group with its sub-folders, and the
+// fields of the feedback mail (the name checks themselves: test_namerules).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -9,89 +9,10 @@
 #include <vector>
 
 #include "core/stringarray.h"
-#include "os/osys.h"
 #include "uninstall/removalworker.h"
 #include "uninstall/uninstallfeedback.h"
 
 namespace {
-
-STRING Trimmed(STRING path) {
-  path.Trim('R', "\\");
-  return path;
-}
-
-TEST(RemovalRules, TreeRootsAgainstAFixedList) {
-  STRINGARRAY guarded;
-  guarded.Add("C:\\Windows");
-  guarded.Add("C:\\Program Files");
-  guarded.Add("C:\\Users\\root");
-  guarded.Add("C:\\Users\\root\\AppData\\Roaming");
-  struct Case {
-    const char* path;
-    bool safe;
-  } cases[] = {
-      {"C:\\Program Files\\Demo", true},
-      {"c:/program files/demo/", true},
-      {"D:\\Kiv", true},
-      {"C:\\Users\\root\\AppData\\Roaming\\OxLan\\KIV6", true},
-      {"C:\\", false},
-      {"C:", false},
-      {"C:\\\\", false},
-      {"", false},
-      {"Kiv", false},
-      {"\\Kiv", false},
-      {"\\\\server\\share\\Kiv", false},
-      {"1:\\Kiv", false},
-      {"C:Kiv", false},
-      {"C:\\Windows", false},
-      {"c:\\WINDOWS\\", false},
-      {"C:\\Program Files", false},
-      {"C:\\Users", false},                     // above a guarded profile
-      {"C:\\Users\\root", false},
-      {"C:\\Users\\root\\AppData", false},      // above a guarded folder
-      {"C:\\Program Files\\..", false},
-      {"C:\\Program Files\\Demo\\..\\..", false},
-      {"C:\\Program Files\\.\\Demo", false},
-      {"C:\\Program Files\\\\Demo", false},
-      {"C:\\Program Filesx", true},             // a sibling, not the guarded folder
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(REMOVAL::IsSafeTreeRoot(c.path, guarded), c.safe) << c.path;
-}
-
-TEST(RemovalRules, TheSystemsOwnFoldersAreGuarded) {
-  STRINGARRAY guarded;
-  REMOVAL::ProtectedFolders(&guarded);
-  char windows[MAX_PATH];
-  GetWindowsDirectoryA(windows, sizeof windows);
-  STRING appData = OSYS::GetSystemPath(5), desktop = OSYS::GetSystemPath(8);
-  STRING programs = OSYS::GetSystemPath(2), common = OSYS::GetSystemPath(13);
-  ASSERT_FALSE(appData.IsNull());
-  ASSERT_FALSE(desktop.IsNull());
-  ASSERT_FALSE(programs.IsNull());
-  ASSERT_FALSE(common.IsNull());
-  const STRING unsafe[] = {STRING(windows), appData, desktop, programs, common,
-                           Trimmed(appData), STRING(windows).Left(3)};
-  for (const STRING& path : unsafe)
-    EXPECT_FALSE(REMOVAL::IsSafeTreeRoot(path, guarded)) << path.Safe();
-  // The place a product's data folder has, and a product folder below program files.
-  EXPECT_TRUE(REMOVAL::IsSafeTreeRoot(appData || "OxLan\\KIV6", guarded));
-  EXPECT_TRUE(REMOVAL::IsSafeTreeRoot(programs || "Demo", guarded));
-}
-
-TEST(RemovalRules, FileEntriesStayInsideTheirFolder) {
-  struct Case {
-    const char* entry;
-    bool inside;
-  } cases[] = {
-      {"a.exe", true},          {"data/b.ini", true},     {"data\\b.ini", true},
-      {"a..b.txt", true},       {"", false},              {"..", false},
-      {"../a.exe", false},      {"data\\..\\..\\a", false}, {"C:\\Windows\\a.exe", false},
-      {"C:a.exe", false},       {"\\a.exe", false},       {"/a.exe", false},
-      {"\\\\server\\a", false}, {"a.exe:stream", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(REMOVAL::IsInsideEntry(c.entry), c.inside) << c.entry;
-}
 
 TEST(RemovalRules, ProtectedNamesMatchTheFileNameOnly) {
   struct Case {

@@ -8,6 +8,7 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -88,7 +89,7 @@ struct PRODUCT {
 
   PRODUCT(const std::string& key, const char* hook = nullptr) : Key(key) {
     Dir = MakeFolder(key, hook);
-    Group = Cwd() + "\\group_" + key;
+    Group = ShellFolder("Programs") + "\\group_" + key;
     Desktop = ShellFolder("Desktop") + "\\Remove " + key + ".LNK";
     Outside = Cwd() + "\\outside_" + key + ".txt";
     DataDir = ShellFolder("AppData") + "\\OxLan\\" + key;
@@ -103,6 +104,7 @@ struct PRODUCT {
     SetString(HKEY_LOCAL_MACHINE, record, "AppName", "App" + key);
     SetString(HKEY_LOCAL_MACHINE, record, "Version", "1.5");
     SetString(HKEY_LOCAL_MACHINE, record, "UninstallPath", Dir);
+    SetString(HKEY_LOCAL_MACHINE, record, "UninstallPathCreated", "1");
     // An empty entry, a trailing separator, and two entries that point outside the folder.
     SetString(HKEY_LOCAL_MACHINE, record, "UninstallFiles",
               "a.exe|data/b.ini||c.dll|sub/d.txt|..\\outside_" + key + ".txt|" + Outside + "|");
@@ -192,9 +194,25 @@ TEST(Uninstall, KeepDataWithoutTempWithTheHook) {
   EXPECT_EQ(log.substr(log.find("\r\n", start) - 8, 8), "00000000") << log;
 }
 
+// The folders below `temp` that a removal made for its copy.
+std::vector<std::string> RemovalFolders(const std::string& temp) {
+  std::vector<std::string> found;
+  WIN32_FIND_DATAA data;
+  HANDLE h = FindFirstFileA((temp + "\\OxLanRemoval-*").c_str(), &data);
+  if (h == INVALID_HANDLE_VALUE) return found;
+  do {
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) found.push_back(temp + "\\" + data.cFileName);
+  } while (FindNextFileA(h, &data));
+  FindClose(h);
+  return found;
+}
+
 TEST(Uninstall, EverythingThroughTheCopyInTemp) {
   PRODUCT p("RmAll");
   std::string temp = FreshTemp("all");
+  // A program prepared in TEMP under the relaunch's name, which leaves service.log when run.
+  ASSERT_TRUE(CopyFileA(PilotProgramPath("standin_service.exe").c_str(), (temp + "\\setup.exe").c_str(),
+                        FALSE));
   std::string confirm = "*" + p.Dir + "*";
   std::string script = "anyprocess; answer yes \"" + p.Title() + "\" 20; "
                        "wait \"" + p.Title() + "\" 20; click 149; check 402; click 149; "
@@ -218,10 +236,24 @@ TEST(Uninstall, EverythingThroughTheCopyInTemp) {
   EXPECT_FALSE(Exists(p.DataDir)) << "the data folder in the application-data place goes";
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Software\\OxLan\\" + p.Key));
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "Software\\OxLan\\" + p.Key));
+  EXPECT_FALSE(Exists(temp + "\\service.log")) << "the prepared program in TEMP ran";
+  std::vector<std::string> folders = RemovalFolders(temp);
+  ASSERT_EQ(folders.size(), 1u) << "one new folder below TEMP for the copy";
+  std::string folder = folders[0];
   for (const char* f : {"setup.exe", "setupenglish.dll", "setupgerman.dll"})
-    EXPECT_TRUE(Exists(temp + "\\" + f)) << f;
-  for (const char* f : {"\\setup.exe", "\\setupenglish.dll", "\\setupgerman.dll"})
-    EXPECT_NE(pending.find(Lower(temp + f)), std::string::npos) << f << " not scheduled";
+    EXPECT_TRUE(Exists(folder + "\\" + f)) << f;
+  // The files of the copy's folder, then the folder itself, go at the next restart.
+  size_t last = 0;
+  for (const char* f : {"\\setup.exe", "\\setupenglish.dll", "\\setupgerman.dll"}) {
+    size_t at = pending.find(Lower(folder + f));
+    EXPECT_NE(at, std::string::npos) << f << " not scheduled";
+    if (at != std::string::npos) last = std::max(last, at);
+  }
+  size_t self = pending.rfind(Lower(folder) + std::string(1, '\0'));
+  EXPECT_NE(self, std::string::npos) << "the folder is not scheduled";
+  if (self != std::string::npos) {
+    EXPECT_GT(self, last) << "the folder before its files";
+  }
 }
 
 // A record whose folder is a system folder: only the listed file goes, whatever the choice.
@@ -250,6 +282,114 @@ TEST(Uninstall, EverythingInASystemFolderRemovesOnlyTheLists) {
   RemoveDirectoryA((desktop + "\\rmsub").c_str());
 }
 
+// The top-level keys of the classes root.
+int ClassesRootKeys() {
+  DWORD count = 0;
+  RegQueryInfoKeyA(HKEY_CLASSES_ROOT, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr,
+                   nullptr, nullptr, nullptr, nullptr);
+  return (int)count;
+}
+
+std::string RemoveEverythingScript(const std::string& title) {
+  return "wait \"" + title + "\" 20; click 149; check 402; click 149; answer yes \"OxLan Uninstall\" 10; "
+         "wait \"" + title + "\" 10; expect 666 \"" + std::string(kRemoved) + "\" 30; click 2; exit 0 20";
+}
+
+// A record that names system keys, names outside its folders and a group outside the start
+// menu, with remove-everything: only the product's own files and keys go.
+TEST(Uninstall, HostileRecordTouchesNothingElse) {
+  PRODUCT p("RmHostile");
+  std::string record = p.Record(), appData = ShellFolder("AppData");
+  std::string victim = Cwd() + "\\victim_RmHostile", emptyGroup = Cwd() + "\\emptygroup_RmHostile";
+  Touch(victim + "\\evil.LNK");
+  Touch(appData + "\\rmhostile_marker.txt");
+  CreateDirectoryA(emptyGroup.c_str(), nullptr);
+  SetString(HKEY_CLASSES_ROOT, ".rmhtaken", "", "OtherApp.File");
+  SetString(HKEY_CLASSES_ROOT, "RmHTaken.File\\Shell", "", "");
+  SetString(HKEY_LOCAL_MACHINE, record, "UninstallRootClasses",
+            ".rm" + p.Key + "|Rm" + p.Key + ".File|\\|OxRmRoot|CLSID|OxRmClsid|*|OxRmStar|"
+            ".txt|txtfile|.oxrmx|CLSID|.rmhtaken|RmHTaken.File|\\");
+  SetString(HKEY_LOCAL_MACHINE, record, "UninstallStartmenu", emptyGroup);
+  SetString(HKEY_LOCAL_MACHINE, record, "UninstallDesktopFiles", "..\\..\\..\\..\\victim_RmHostile\\evil");
+  SetString(HKEY_LOCAL_MACHINE, record, "UninstallFiles",
+            "a.exe|c.dll|sub/d.txt|%APPDATA%\\rmhostile_marker.txt|" + victim + "\\evil.LNK");
+  int keysBefore = ClassesRootKeys();
+  FreshTemp("hostile");
+  ExpectRun(RunSetup(p.Dir, "-remove " + p.Key + " -final", RemoveEverythingScript(p.Title())), 0,
+            "hostile");
+  EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, ".rm" + p.Key));
+  EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "Rm" + p.Key + ".File"));
+  EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "RmHTaken.File")) << "the product's class goes";
+  EXPECT_EQ(ValueOf(HKEY_CLASSES_ROOT, ".rmhtaken", ""), std::string("OtherApp.File") + '\0')
+      << "an extension another program took over stays";
+  for (const char* key : {"CLSID", "*", ".txt", "txtfile"})
+    EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, key)) << key;
+  EXPECT_GE(ClassesRootKeys(), keysBefore - 3) << "only the product's keys went";
+  EXPECT_TRUE(Exists(emptyGroup)) << "an empty folder outside the start menu stays";
+  EXPECT_TRUE(Exists(victim + "\\evil.LNK"));
+  EXPECT_TRUE(Exists(appData + "\\rmhostile_marker.txt"));
+  // The folder the installation created goes as a whole (but for the running program).
+  EXPECT_FALSE(Exists(p.Dir + "\\user.dat"));
+  EXPECT_FALSE(Exists(p.Dir + "\\data"));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, record));
+  SHDeleteKeyA(HKEY_CLASSES_ROOT, ".rmhtaken");
+  DeleteFileA(p.Desktop.c_str());
+  DeleteFileA((appData + "\\rmhostile_marker.txt").c_str());
+}
+
+// Remove-everything where the installation did not create the folder (no mark, or a folder of
+// the system whatever the mark says): the recorded files and their emptied folders go, the
+// folder and everything else in it stay.
+TEST(Uninstall, EverythingInAFolderNotCreatedByTheInstallation) {
+  char windows[MAX_PATH];
+  GetWindowsDirectoryA(windows, sizeof windows);
+  struct Case {
+    const char* key;
+    const char* mark;  // null: no mark
+    std::string dir;
+  } cases[] = {
+      {"RmNoMark", nullptr, ""},
+      {"RmExisted", "0", ShellFolder("Personal") + "\\rmexisted"},
+      {"RmBelowWin", "1", std::string(windows) + "\\rmbelowwin"},
+  };
+  for (const Case& c : cases) {
+    PRODUCT p(c.key);
+    std::string dir = c.dir.empty() ? p.Dir : c.dir;
+    for (const char* f : {"a.exe", "data\\b.ini", "c.dll", "sub\\d.txt", "user.dat", "other\\keep.txt"})
+      Touch(dir + "\\" + f);
+    SetString(HKEY_LOCAL_MACHINE, p.Record(), "UninstallPath", dir);
+    HKEY k;
+    RegOpenKeyExA(HKEY_LOCAL_MACHINE, p.Record().c_str(), 0, KEY_ALL_ACCESS, &k);
+    RegDeleteValueA(k, "UninstallPathCreated");
+    RegCloseKey(k);
+    if (c.mark) SetString(HKEY_LOCAL_MACHINE, p.Record(), "UninstallPathCreated", c.mark);
+    FreshTemp(c.key);
+    ExpectRun(RunSetup(p.Dir, "-remove " + p.Key + " -final", RemoveEverythingScript(p.Title())), 0,
+              c.key);
+    for (const char* f : {"a.exe", "c.dll", "sub\\d.txt"}) EXPECT_FALSE(Exists(dir + "\\" + f)) << c.key << " " << f;
+    EXPECT_FALSE(Exists(dir + "\\sub")) << c.key << ": the emptied folder goes";
+    for (const char* f : {"data\\b.ini", "user.dat", "other\\keep.txt"})
+      EXPECT_TRUE(Exists(dir + "\\" + f)) << c.key << " " << f;
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, p.Record())) << c.key;
+  }
+}
+
+// A record whose UninstallPath is empty, "." or relative counts as missing: nothing is removed.
+TEST(Uninstall, UnusableUninstallPathCountsAsMissing) {
+  for (const char* path : {"", ".", "rmrelative", "C:rel", "C:\\Program Files\\..\\Windows"}) {
+    PRODUCT p("RmBadPath");
+    SetString(HKEY_LOCAL_MACHINE, p.Record(), "UninstallPath", path);
+    FreshTemp("badpath");
+    ExpectRun(RunSetup(p.Dir, "-remove " + p.Key,
+                       BoxScript("OxLan Uninstall",
+                                 "Files missing or this software has already been uninstalled!", 0)),
+              0, path);
+    EXPECT_TRUE(Exists(p.Dir + "\\a.exe")) << path;
+    EXPECT_TRUE(Exists(p.Desktop)) << path;
+    EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, ".rm" + p.Key)) << path;
+  }
+}
+
 // A product below the Windows CE application manager's folder: the manager runs instead of the
 // remove-mode page, and everything goes.
 TEST(Uninstall, ProductOfTheApplicationManager) {
@@ -266,6 +406,7 @@ TEST(Uninstall, ProductOfTheApplicationManager) {
   SetString(HKEY_LOCAL_MACHINE, appPaths, "", manager + "\\CEAppMgr.exe");
   SHDeleteKeyA(HKEY_LOCAL_MACHINE, record.c_str());
   SetString(HKEY_LOCAL_MACHINE, record, "UninstallPath", product);
+  SetString(HKEY_LOCAL_MACHINE, record, "UninstallPathCreated", "1");
   SetString(HKEY_LOCAL_MACHINE, record, "UninstallFiles", "app.cab");
   std::string script = "wait \"RmCe Uninstall\" 20; click 149; expect 666 \"" + std::string(kRemoved) +
                        "\" 30; expect 202 \"*your data*\"; click 2; exit 0 20";

@@ -1,0 +1,74 @@
+// Where the process loads libraries from: the default search limited to the system folder, and
+// the full paths by which the frame and the setup load the libraries they name themselves.
+#include <windows.h>
+
+#include "frame/oxlan.h"
+#include "frame/oxlanapp.h"
+
+// Search flags of newer systems; the older headers of the 32-bit build lack them.
+#ifndef LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR
+#define LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR 0x00000100
+#endif
+#ifndef LOAD_LIBRARY_SEARCH_SYSTEM32
+#define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800
+#endif
+
+namespace {
+bool gSearchFlagsKnown = false;
+}  // namespace
+
+bool OXLANAPP::RestrictLibrarySearch() {
+  typedef BOOL(WINAPI * SETDEFAULTDLLDIRECTORIES)(DWORD);
+  typedef BOOL(WINAPI * SETDLLDIRECTORYA)(LPCSTR);
+  HMODULE kernel = GetModuleHandleA("kernel32.dll");
+  if (!kernel) return false;
+  SETDEFAULTDLLDIRECTORIES setDefault = reinterpret_cast<SETDEFAULTDLLDIRECTORIES>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
+  if (setDefault && setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+    gSearchFlagsKnown = true;
+    Logit("OXLANAPP library search limited to the system folder\n");
+    return true;
+  }
+  // Older systems: at least the current directory leaves the search.
+  SETDLLDIRECTORYA setDirectory = reinterpret_cast<SETDLLDIRECTORYA>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "SetDllDirectoryA")));
+  bool ok = setDirectory && setDirectory("");
+  Logit("OXLANAPP library search without the current directory: %d\n", ok ? 1 : 0);
+  return ok;
+}
+
+STRING OXLANAPP::SystemLibraryPath(const char* fileName) {
+  char folder[MAX_PATH];
+  UINT n = GetSystemDirectoryA(folder, sizeof folder);
+  if (n == 0 || n >= sizeof folder) return STRING();
+  STRING path(folder);
+  path.Append("\\");
+  path.Append(fileName);
+  return path;
+}
+
+STRING OXLANAPP::ProgramLibraryPath(const char* fileName) {
+  char self[MAX_PATH];
+  DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
+  if (n == 0 || n >= sizeof self) return STRING();
+  STRING path(self, (int)n, 0);
+  int cut = path.Length() - 1;
+  while (cut >= 0 && path.At(cut) != '\\' && path.At(cut) != '/') cut--;
+  path.Truncate(cut + 1);
+  path.Append(fileName);
+  return path;
+}
+
+HMODULE OXLANAPP::LoadLibraryByPath(const STRING& path) {
+  if (path.IsEmpty()) return nullptr;
+  // The library's own folder serves its dependencies, the system folder the rest; where the
+  // system lacks these flags, a full path is still searched nowhere else for the library itself.
+  HMODULE module = nullptr;
+  if (gSearchFlagsKnown)
+    module = LoadLibraryExA(path.Text(), nullptr,
+                            LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+  else
+    module = LoadLibraryA(path.Text());
+  Logit("OXLANAPP::LoadLibraryByPath %s handle= %08x\n", path.Safe(), (unsigned)(UINT_PTR)module);
+  return module;
+}

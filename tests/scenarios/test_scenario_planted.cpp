@@ -1,0 +1,108 @@
+// Libraries planted where an elevated setup must not load from: copies of a marker library named
+// like system libraries beside setup.exe (in the distribution folder and in the installed
+// folder), and a "SETUPHOOK.dll" only in a folder of the PATH. An installation with the printer
+// dialog and a removal run; none of them may be loaded.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "tests/scenarios/scenario.h"
+
+namespace {
+
+const char* const kSystemNames[] = {
+    "dbghelp.dll", "version.dll",  "uxtheme.dll",  "winspool.drv", "dwmapi.dll",   "msimg32.dll",
+    "shfolder.dll", "propsys.dll", "profapi.dll",  "cryptbase.dll", "winmm.dll",   "userenv.dll",
+    "secur32.dll",  "wintrust.dll", "riched20.dll", "compstui.dll", "mswsock.dll", "iphlpapi.dll",
+    "dnsapi.dll",   "netapi32.dll", "rsaenh.dll",   "apphelp.dll",  "msctf.dll",   "ntmarta.dll"};
+
+void Plant(const std::string& folder) {
+  for (const char* name : kSystemNames) {
+    std::string path = folder + "\\" + name;
+    DeleteFileA((path + ".loaded").c_str());
+    ASSERT_TRUE(CopyFileA(PilotProgramPath("planted.dll").c_str(), path.c_str(), FALSE)) << path;
+  }
+}
+
+// The markers that loaded libraries left in `folder`.
+std::vector<std::string> Markers(const std::string& folder) {
+  std::vector<std::string> found;
+  WIN32_FIND_DATAA data;
+  HANDLE h = FindFirstFileA((folder + "\\*.loaded").c_str(), &data);
+  if (h == INVALID_HANDLE_VALUE) return found;
+  do found.push_back(data.cFileName);
+  while (FindNextFileA(h, &data));
+  FindClose(h);
+  return found;
+}
+
+BOOL CALLBACK FindPrintButton(HWND child, LPARAM found) {
+  char kind[16] = "";
+  GetClassNameA(child, kind, sizeof kind);
+  if (GetDlgCtrlID(child) != 101 || lstrcmpiA(kind, "Button") != 0) return TRUE;
+  *reinterpret_cast<HWND*>(found) = child;
+  return FALSE;
+}
+
+TEST(Planted, NoLibraryLoadedFromTheProgramsFolderOrThePath) {
+  // Every page skipped but the licence, whose print button opens the printer dialog.
+  std::vector<CONFIGLINE> keys = UnattendedKeys();
+  keys.push_back({"InstallSkipLicense", "0"});
+  keys.push_back({"InstallLicenseAgree", "0"});
+  SCENARIO s("ScPlanted", keys);
+  char cwd[MAX_PATH];
+  GetCurrentDirectoryA(sizeof cwd, cwd);
+  std::string onPath = std::string(cwd) + "\\planted_path";
+  CreateDirectoryA(onPath.c_str(), nullptr);
+  std::string hook = onPath + "\\SETUPHOOK.dll";
+  DeleteFileA((hook + ".loaded").c_str());
+  ASSERT_TRUE(CopyFileA(PilotProgramPath("planted.dll").c_str(), hook.c_str(), FALSE));
+  char path[8192];
+  DWORD n = GetEnvironmentVariableA("PATH", path, sizeof path);
+  std::string oldPath(path, n < sizeof path ? n : 0);
+  SetEnvironmentVariableA("PATH", (onPath + ";" + oldPath).c_str());
+  Plant(s.Dist);
+
+  std::string frame = Replaced(s.Text(2900), "OxLan", "Notely");
+  std::string licence = s.Heading(2904) + "wait Print 20; click 2; wait \"" + frame +
+                        "\" 20; check 301; click 149; ";
+  // The page's print button shares its id with a line of the frame, so it is pressed from here.
+  std::thread press([frame] {
+    for (int i = 0; i < 300; i++, Sleep(100)) {
+      HWND window = FindWindowA("#32770", frame.c_str());
+      HWND button = nullptr;
+      if (window) EnumChildWindows(window, FindPrintButton, reinterpret_cast<LPARAM>(&button));
+      if (button && IsWindowVisible(button)) {
+        PostMessageA(button, BM_CLICK, 0, 0);
+        return;
+      }
+    }
+  });
+  PILOTRUN install = s.Run(licence + s.Finish() + "exit 0 60");
+  press.join();
+  ExpectCompleted(install, "planted install");
+  ExpectInstalled(s, s.InstallDir, "1.2", true, true);
+
+  // The removal from the installed folder, keeping the data so that the folder stays to look at.
+  Plant(s.InstallDir);
+  std::string title = Replaced(s.Text(2901), "OxLan", "Notely");
+  std::string script = "anyprocess; answer yes \"" + title + "\" 20; wait \"" + title + "\" 20; "
+                       "click 149; check 401; click 149; expect 666 \"" + s.Text(2938) + "\" 30; "
+                       "click 2";
+  PILOTRUN run = PilotRun("\"" + s.InstallDir + "\\setup.exe\" -remove " + s.Tag, script, 120000);
+  EXPECT_EQ(run.PilotExit, 0) << run.Report;
+  // The copy in TEMP holds the removal's mutex until it ends.
+  for (int i = 0; i < 200; i++) {
+    HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, "OxLan_Uninstall_Notely");
+    if (!mutex) break;
+    CloseHandle(mutex);
+    Sleep(100);
+  }
+  EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, s.UninstallKey())) << "the removal ran";
+  SetEnvironmentVariableA("PATH", oldPath.c_str());
+
+  for (const std::string& folder : {s.Dist, s.InstallDir, onPath})
+    EXPECT_TRUE(Markers(folder).empty()) << folder << ": " << (Markers(folder).empty() ? "" : Markers(folder)[0]);
+}
+
+}  // namespace
