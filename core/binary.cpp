@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "core/tablefile.h"
 #include "frame/oxlan.h"
 #include "os/osys.h"
 #include "os/osysfile.h"
@@ -13,22 +14,6 @@
 namespace {
 
 const char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-const signed char kSkip = -2;
-const signed char kPadding = -1;
-
-// Decoding table: "=" sits before "A" so that it maps to the padding marker.
-const signed char* Base64Table() {
-  static const struct Table {
-    signed char value[256];
-    Table() {
-      static const char order[] = "=ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-      for (int i = 0; i < 256; i++) value[i] = kSkip;
-      for (int i = 0; order[i]; i++) value[(unsigned char)order[i]] = (signed char)(i - 1);
-    }
-  } table;
-  return table.value;
-}
-
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -156,72 +141,32 @@ STRING BINARY::ToBase64(bool lineBreaks) const {
 BINARY BINARY::FromBase64() const {
   BINARY out;
   if (!Buffer) return out;
-  out.Make(0, "");
-  const signed char* table = Base64Table();
-  signed char v[4] = {0, 0, 0, 0};
-  int have = 0;
-  for (int i = 0; i < StrLen; i++) {
-    signed char c = table[(unsigned char)Buffer[i]];
-    if (c == kSkip) continue;
-    bool pad = c == kPadding;
-    v[have++] = c;
-    // "=" also stands for the position behind it.
-    if (pad && have < 4) v[have++] = kPadding;
-    if (have < 4 && !pad) continue;
-    // A group needs two real values for its first byte; "=" any earlier is malformed.
-    if (v[0] >= 0 && v[1] >= 0) {
-      out.Append((char)(v[0] << 2 | v[1] >> 4));
-      if (v[2] >= 0) out.Append((char)((v[1] & 15) << 4 | v[2] >> 2));
-      if (v[2] >= 0 && v[3] >= 0) out.Append((char)((v[2] & 3) << 6 | v[3]));
-    }
-    have = 0;
-    if (pad) break;
-  }
+  out.Make(StrLen, nullptr);
+  out.Truncate((STRING_SIZE_T)TableFromBase64(Buffer, StrLen, out.Buffer));
   return out;
 }
+
+namespace {
+
+// Escape faults of a value raise the assertion with the value as written.
+class ASSERTINGSINK : public TABLEFAULTSINK {
+ public:
+  explicit ASSERTINGSINK(const char* text) : text(text) {}
+  void Fault(TABLEFAULT fault) override {
+    ASSERT_TEXT(false, TableFaultCondition(fault), "%s", text);
+  }
+
+ private:
+  const char* text;
+};
+
+}  // namespace
 
 STRING BINARY::Unescape(bool keep) const {
   STRING out;
   if (!Buffer) return out;
-  out.Make(0, "");
-  for (int i = 0; i < StrLen; i++) {
-    char c = Buffer[i];
-    if (c != '\\' || i + 1 >= StrLen) {
-      out.Append(c);
-      continue;
-    }
-    char e = Buffer[++i];
-    switch (e) {
-      case '0': out.Append('\0'); break;
-      case '\\': out.Append('\\'); break;
-      case 'n': out.Append('\n'); break;
-      case 'r': out.Append('\r'); break;
-      case 't': out.Append('\t'); break;
-      case 'z': out.Append('\x1a'); break;
-      case 'x': {
-        const char* xdigit = Buffer + i + 1;
-        int avail = StrLen - i - 1;
-        bool d0 = avail >= 1 && isxdigit((unsigned char)xdigit[0]);
-        bool d1 = avail >= 2 && isxdigit((unsigned char)xdigit[1]);
-        ASSERT_TEXT(d0, "isxdigit(xdigit[0])", "%s", Buffer);
-        ASSERT_TEXT(d1, "isxdigit(xdigit[1])", "%s", Buffer);
-        int value = 0, used = 0;
-        for (; used < 2 && used < avail && isxdigit((unsigned char)xdigit[used]); used++) {
-          int ch = tolower((unsigned char)xdigit[used]);
-          value = value * 16 + (ch <= '9' ? ch - '0' : ch - 'a' + 10);
-        }
-        out.Append((char)value);
-        i += used;
-        break;
-      }
-      default:
-        if (keep) {
-          out.Append('\\');
-        } else {
-          ASSERT_TEXT(false, "FALSE", "%s", Buffer);
-        }
-        out.Append(e);
-    }
-  }
+  out.Make(StrLen, nullptr);
+  ASSERTINGSINK sink(Buffer);
+  out.Truncate((STRING_SIZE_T)TableUnescape(Buffer, StrLen, keep, out.Buffer, &sink));
   return out;
 }

@@ -8,25 +8,80 @@
 #include <vector>
 
 #include "core/binary.h"
+#include "core/tablefile.h"
 #include "frame/oxlan.h"
 #include "os/osys.h"
 
 namespace {
 
-bool StartsWithI(const char* text, int length, const char* prefix) {
-  int n = (int)strlen(prefix);
-  return length >= n && _strnicmp(text, prefix, n) == 0;
-}
-
-// A value as written in the file: "={{" Base64 "}}" carries any bytes, else escapes apply.
-STRING DecodeValue(const char* text, int length) {
-  BINARY raw(text, length);
-  if (length >= 5 && memcmp(text, "={{", 3) == 0 && memcmp(text + length - 2, "}}", 2) == 0)
-    return BINARY(raw.Mid(3, length - 5)).FromBase64();
-  return raw.Unescape(false);
-}
-
 const char* NameText(const STRING* name) { return name && name->Buffer ? name->Buffer : ""; }
+
+const int kProblemTextMax = 200;
+
+// Collects the pairs of a table-file text; routes every fault to an assertion or the problems.
+class HASHREADER : public TABLEVISITOR, TABLEFAULTSINK {
+ public:
+  explicit HASHREADER(std::vector<HASHPROBLEM>* problems) : problems(problems) {}
+
+  void Pair(int number, const char* name, size_t nameLength, const char* value,
+            size_t valueLength) override {
+    names.push_back(new STRING(name, (int)nameLength, 0));
+    values.push_back(new STRING(Decode(number, name, nameLength + 1 + valueLength, value,
+                                       valueLength)));
+  }
+  void Handle(int, const char* text, size_t length) override {
+    handle = STRING(text, (int)length, 0).ToInt();
+  }
+  void Key(int number, const char* value, size_t length) override {
+    key = Decode(number, value - 5, length + 5, value, length);
+  }
+  void Fault(int number, TABLEFAULT fault, const char* text, size_t length) override {
+    Report(number, fault, text, length, STRING(text, (int)length, 0).Safe());
+  }
+
+  std::vector<STRING*> names, values;
+  int handle = 0;
+  STRING key;
+
+ private:
+  STRING Decode(int number, const char* line, size_t lineLength, const char* value,
+                size_t valueLength) {
+    this->number = number;
+    this->line = line;
+    this->lineLength = lineLength;
+    this->value = value;
+    this->valueLength = valueLength;
+    STRING out;
+    out.Make((STRING_SIZE_T)valueLength, nullptr);
+    out.Truncate((STRING_SIZE_T)TableDecodeValue(value, valueLength, out.Buffer, this));
+    return out;
+  }
+  // An escape fault of the value being decoded; the assertion shows the value as written.
+  void Fault(TABLEFAULT fault) override {
+    Report(number, fault, line, lineLength, STRING(value, (int)valueLength, 0).Safe());
+  }
+
+  void Report(int number, TABLEFAULT fault, const char* text, size_t length, const char* info) {
+    const char* condition = TableFaultCondition(fault);
+    if (!problems) {
+      // Faults that never raised an assertion here (NUL byte, long line) stay silent.
+      if (fault != TABLEFAULT_NUL_BYTE && fault != TABLEFAULT_LONG_LINE)
+        ASSERT_TEXT(false, condition, "%s", info);
+      return;
+    }
+    Assert(0, condition, __FILE__, __LINE__, ASSERTINFO("%s", info).Text(), 1);
+    if (!problems->empty() && problems->back().Line == number) return;
+    int shown = length > (size_t)kProblemTextMax ? kProblemTextMax : (int)length;
+    problems->push_back({number, STRING(TableFaultReason(fault)), STRING(text, shown, 0)});
+  }
+
+  std::vector<HASHPROBLEM>* problems;
+  int number = 0;
+  const char* line = nullptr;
+  size_t lineLength = 0;
+  const char* value = nullptr;
+  size_t valueLength = 0;
+};
 
 }  // namespace
 
@@ -65,49 +120,23 @@ HASH::HASH() : Handle(0), names("HASH-KEYS"), values("HASH-VALUES"), LockTable(f
 
 HASH::~HASH() {}
 
-void HASH::Parse(const STRING& text) {
-  Handle = 0;
-  Key.Clear();
-  std::vector<STRING*> newNames, newValues;
-  const char* p = text.Buffer;
-  const char* end = p ? p + text.StrLen : p;
-  while (p && p < end) {
-    const char* eol = static_cast<const char*>(memchr(p, '\n', end - p));
-    const char* next = eol ? eol + 1 : end;
-    int len = (int)((eol ? eol : end) - p);
-    if (len > 0 && p[len - 1] == '\r') len--;
-    const char* line = p;
-    p = next;
-    if (len == 0 || StartsWithI(line, len, "//")) continue;
-    if (line[0] == '#') {
-      if (StartsWithI(line, len, "#Handle=")) {
-        Handle = STRING(line + 8, len - 8, 0).ToInt();
-      } else if (StartsWithI(line, len, "#Key=")) {
-        Key = DecodeValue(line + 5, len - 5);
-      }
-      continue;
-    }
-    const char* eq = static_cast<const char*>(memchr(line, '=', len));
-    if (!eq) {
-      ASSERT_TEXT(false, "item.Find(\"=\")", "%s", STRING(line, len, 0).Safe());
-      continue;
-    }
-    int nameLen = (int)(eq - line);
-    newNames.push_back(new STRING(line, nameLen, 0));
-    newValues.push_back(new STRING(DecodeValue(eq + 1, len - nameLen - 1)));
-  }
-  names.Adopt(newNames.data(), (int)newNames.size());
-  values.Adopt(newValues.data(), (int)newValues.size());
+void HASH::Parse(const STRING& text, std::vector<HASHPROBLEM>* problems) {
+  HASHREADER reader(problems);
+  TableRead(text.Buffer, text.Buffer ? (size_t)text.StrLen : 0, reader);
+  Handle = reader.handle;
+  Key = reader.key;
+  names.Adopt(reader.names.data(), (int)reader.names.size());
+  values.Adopt(reader.values.data(), (int)reader.values.size());
   Sort();
 }
 
-bool HASH::Load(const STRING& path) {
+bool HASH::Load(const STRING& path, std::vector<HASHPROBLEM>* problems) {
   Logit("HASH::Load %s\n", path.Safe());
   BINARY text;
   bool ok = text.Load(path, "r");
   if (ok) {
     STRING previousKey = Key;
-    Parse(text);
+    Parse(text, problems);
     if (Key.IsNull()) Key = previousKey;
   }
   Logit("HASH::Load returns %d, %s\n", ok, OSYS::FormatError(OSYS_LASTERROR).Safe());

@@ -2,7 +2,17 @@
 // name=value table files such as setup.cfg; lookups of missing names insert a null value.
 #pragma once
 
+#include <vector>
+
 #include "core/stringarray.h"
+
+// A line of a table file that the loader cannot read: its number (from 1), the fault in words
+// and the line as written (cut after 200 bytes).
+struct HASHPROBLEM {
+  int Line;
+  STRING Reason;
+  STRING Text;
+};
 
 // The two columns of a HASH: a STRINGARRAY whose items the table reaches under one held lock.
 class HASHCOLUMN : public STRINGARRAY {
@@ -26,11 +36,13 @@ class HASH {
   HASH& operator=(const HASH& other) = default;
   virtual ~HASH();
 
-  // Replaces the whole content by the pairs of table-file text, sorted.
-  void Parse(const STRING& text);
+  // Replaces the whole content by the pairs of table-file text, sorted. Unreadable lines raise
+  // an assertion each; with `problems` they are logged quietly and listed there instead, one
+  // entry per line. The pairs are the same either way.
+  void Parse(const STRING& text, std::vector<HASHPROBLEM>* problems = nullptr);
   // Replaces the whole content by the file's; keeps `Key` when the file has no "#Key=" line.
-  // On failure the table is unchanged.
-  bool Load(const STRING& path);
+  // On failure the table is unchanged. `problems` as for Parse.
+  bool Load(const STRING& path, std::vector<HASHPROBLEM>* problems = nullptr);
 
   // The value of the first pair named `name`; a missing name is inserted with a null value.
   // The reference stays valid until that pair is removed or the table is loaded or parsed anew.

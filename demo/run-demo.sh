@@ -23,6 +23,14 @@ cp "$build/demo/dist/"* "$folder/"
 cp "$dist/setup.exe" "$dist/setupenglish.dll" "$dist/setupgerman.dll" "$folder/"
 ls "$folder"
 
+echo "== checking the folder with setupcheck before installing it"
+set +e
+$WINE "$dist/tools/setupcheck.exe" "$(winpath "$folder")" </dev/null | tr -d '\r'
+rc=${PIPESTATUS[0]}
+set -e
+echo "== setupcheck exit code: $rc (0 clean, 1 warnings, 2 errors)"
+if [ "$rc" -ge 2 ]; then echo "the demo's folder has errors; not installing it" >&2; exit 1; fi
+
 # A fresh start: an earlier demo installation would turn this into a repair.
 $WINE reg delete "$key" /f >/dev/null 2>&1 || true
 programfiles=$($WINE cmd /c echo %ProgramFiles% | tr -d '\r')

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the archive fuzz targets with clang (AddressSanitizer, UndefinedBehaviorSanitizer,
+# Builds the archive and setup.cfg fuzz targets with clang (AddressSanitizer, UndefinedBehaviorSanitizer,
 # libFuzzer) and runs each for the given seconds; a finding stops the run with exit code 1.
 #   fuzz/run-fuzz.sh [seconds per target] [build folder]
 set -euo pipefail
@@ -12,10 +12,13 @@ if [ ! -f "$BUILD/build.ninja" ]; then
     -DCMAKE_C_FLAGS="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=all" \
     -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=all" >/dev/null
 fi
-TARGETS=(fuzz_archive fuzz_names fuzz_stored fuzz_unshrink fuzz_unreduce fuzz_explode fuzz_inflate fuzz_inflate_zlib)
+TARGETS=(fuzz_archive fuzz_names fuzz_stored fuzz_unshrink fuzz_unreduce fuzz_explode fuzz_inflate fuzz_inflate_zlib
+         fuzz_setupcfg)
 cmake --build "$BUILD" --target "${TARGETS[@]}" fuzz_make_seeds -- -j2 >/dev/null
 CORPUS=$BUILD/corpus
 "$BUILD/bin/fuzz_make_seeds" "$CORPUS" >/dev/null
+# The checker starts from the demo's table files.
+mkdir -p "$CORPUS/fuzz_setupcfg" && cp "$ROOT/demo/dist/"*.cfg "$CORPUS/fuzz_setupcfg/"
 for t in "${TARGETS[@]}"; do
   mkdir -p "$CORPUS/$t" "$BUILD/findings/$t"
   # Inputs of earlier findings run first, every time (new units go to the first folder only).

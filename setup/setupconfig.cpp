@@ -9,6 +9,7 @@
 #include "frame/oxlan.h"
 #include "os/osys.h"
 #include "resources/strings.h"
+#include "setup/configfold.h"
 
 HASH gSetupConfig;
 STRING gInstallDir;
@@ -57,8 +58,9 @@ void LocalizeConfig(HASH& table, const char* suffix) {
   STRINGARRAY names = table.Names();
   for (int i = 0; i < names.Count(); i++) {
     STRING key = *names.GetItem(i);
-    if (key.Pos(".") < 0) continue;
-    if (n > 0 && key.StrLen >= n && key.Right(n) == suffix) {
+    CONFIGFOLD fold = FoldLanguageKey(key.Safe(), key.StrLen > 0 ? key.StrLen : 0, suffix);
+    if (fold == CONFIGFOLD_KEEP) continue;
+    if (fold == CONFIGFOLD_BASE) {
       STRING value = table.Get(key.Buffer);
       STRING base = key.Left(key.StrLen - n);
       table.Remove(key.Buffer);
@@ -70,13 +72,12 @@ void LocalizeConfig(HASH& table, const char* suffix) {
   STRINGARRAY folded = table.Names();
   for (int i = 0; i < folded.Count(); i++) {
     STRING key = *folded.GetItem(i);
-    if (key.Pos("_") >= 0) continue;
-    for (int piece = 0; piece <= 23; piece++) {
-      STRING name;
-      name.Format("%s_%d", key.Buffer, piece);
-      if (!table.Contains(name.Buffer)) continue;
-      STRING value = table.Get(name.Buffer);
-      table.Remove(name.Buffer);
+    if (!TakesConfigPieces(key.Safe(), key.StrLen > 0 ? key.StrLen : 0)) continue;
+    for (int piece = 0; piece < kConfigPieces; piece++) {
+      std::string name = ConfigPieceName(key.Safe(), piece);
+      if (!table.Contains(name.c_str())) continue;
+      STRING value = table.Get(name.c_str());
+      table.Remove(name.c_str());
       table.Get(key.Buffer).Append(value);
     }
   }

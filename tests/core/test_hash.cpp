@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,72 @@ TEST(HashFile, Base64Values) {
   EXPECT_FALSE(h.Get("Empty").IsNull());
   EXPECT_EQ(Str(h.Get("Open")), "={{YWJj");
   EXPECT_EQ(Str(h.Get("Spaced")), "abc");
+}
+
+// With a problem list, every unreadable line is listed (line from 1, reason, the line as
+// written), written to assert.log without a question, and the table is the same as without.
+TEST(HashProblems, UnreadableLinesAreListed) {
+  struct Case {
+    std::string text;
+    std::string pairs;
+    std::string problems;  // "line:reason:text" per problem, ";"-separated
+    int quietAsserts;      // assertions recorded with the list given
+    int asserts;           // assertions raised without it
+  } cases[] = {
+      {"a=1\n", "a=1", "", 0, 0},
+      {"// c\n\nno equals\na=1\n", "a=1", "3:line without \"=\":no equals", 1, 1},
+      {"a=\\q\n", "a=q", "1:unknown escape after a backslash:a=\\q", 1, 1},
+      {"x=1\r\nb=\\x\r\n", std::string("b=\0,x=1", 7), "2:\"\\x\" without two hexadecimal digits:b=\\x", 2, 2},
+      {"b=\\x4\n", "b=\x04", "1:\"\\x\" without two hexadecimal digits:b=\\x4", 1, 1},
+      {"b=\\q\\w\n", "b=qw", "1:unknown escape after a backslash:b=\\q\\w", 2, 2},
+      {std::string("n=a\0b\n", 6), std::string("n=a\0b", 5),
+       std::string("1:NUL byte in the line:n=a\0b", 28), 1, 0},
+      {"#Key=\\q\n", "", "1:unknown escape after a backslash:#Key=\\q", 1, 1},
+      {"a\nb\n", "", "1:line without \"=\":a;2:line without \"=\":b", 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<HASHPROBLEM> problems;
+    AssertCounter quiet;
+    HASH h;
+    h.Parse(STRING(c.text.data(), (int)c.text.size(), 0), &problems);
+    EXPECT_EQ(quiet.Raised(), c.quietAsserts);
+    EXPECT_EQ(Pairs(h), c.pairs);
+    std::string listed;
+    for (const HASHPROBLEM& p : problems) {
+      if (!listed.empty()) listed += ";";
+      listed += std::to_string(p.Line) + ":" + Str(p.Reason) + ":" + Str(p.Text);
+    }
+    EXPECT_EQ(listed, c.problems);
+    AssertCounter raised;
+    HASH plain;
+    plain.Parse(STRING(c.text.data(), (int)c.text.size(), 0));
+    EXPECT_EQ(raised.Raised(), c.asserts);
+    EXPECT_EQ(Pairs(plain), c.pairs);
+  }
+}
+
+TEST(HashProblems, LongLinesAndTheAssertLog) {
+  std::string longValue(9000, 'v');
+  WriteRaw("hash_problems.cfg", "ok=1\nlong=" + longValue + "\nbroken\n");
+  std::ifstream before("assert.log", std::ios::binary | std::ios::ate);
+  long long sizeBefore = before ? (long long)before.tellg() : 0;
+  before.close();
+  std::vector<HASHPROBLEM> problems;
+  HASH h;
+  ASSERT_TRUE(h.Load(STRING("hash_problems.cfg"), &problems));
+  EXPECT_EQ(Str(h.Get("long")), longValue) << "the pair is kept";
+  ASSERT_EQ(problems.size(), 2u);
+  EXPECT_EQ(problems[0].Line, 2);
+  EXPECT_EQ(Str(problems[0].Reason), "line longer than 8191 bytes");
+  EXPECT_EQ(Str(problems[0].Text), "long=" + longValue.substr(0, 195)) << "cut after 200 bytes";
+  EXPECT_EQ(problems[1].Line, 3);
+  std::ifstream log("assert.log", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  ASSERT_GT((long long)text.size(), sizeBefore);
+  std::string added = text.substr((size_t)sizeBefore);
+  EXPECT_NE(added.find("length <= kTableMaxLine"), std::string::npos) << added;
+  EXPECT_NE(added.find("item.Find(\"=\")"), std::string::npos) << added;
 }
 
 TEST(HashOrder, SortedCaseInsensitiveAndStable) {

@@ -79,6 +79,25 @@ TEST(Hooks, CallsAroundTheWizard) {
   }
 }
 
+// The C example of docs/hooks.md, built as a maker builds it: setup.exe loads it and, after a
+// completed installation, it has written its file into the install folder.
+TEST(Hooks, ExampleHookOfTheDocs) {
+  SCENARIO s("ScHooksExample", {{"InstallSkipInstallType", "1"},
+                                {"InstallLicenseAgree", "1"},
+                                {"InstallSkipLicense", "1"},
+                                {"InstallSkipInstallDir", "1"},
+                                {"InstallSkipCopyComplete", "1"},
+                                {"InstallProgramGroup", "3"},
+                                {"InstallSkipStartMenu", "1"},
+                                {"InstallSkipAdvertise", "1"},
+                                {"NoFinalPopup", "1"}});
+  ASSERT_TRUE(CopyFileA((PilotProgramPath("..\\hooklib\\example\\") + "setuphook.dll").c_str(),
+                        (s.Dist + "\\setuphook.dll").c_str(), FALSE));
+  ExpectCompleted(s.Run(s.Finish() + "exit 0 60"), s.Tag);
+  EXPECT_EQ(ReadText(s.InstallDir + "\\examplehook.txt"), "Installed by setup.exe, wizard result 1.\r\n");
+  s.Forget();
+}
+
 #if defined(__i386__)
 // A product's own hook library in plain C with six 32-bit standard-call arguments (built by
 // tests/tools/hookabi): every slot arrives where the library expects it, a handle as a window,
