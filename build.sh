@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Set-up, build, tests and demo of the setup program on Debian 12 (run as root).
 #   ./build.sh main   install what is missing, build dist/, install the demo product under Wine
-#   ./build.sh test   install what is missing, build both architectures, run every test
-# Environment: OXLAN_BUILD=<folder> builds elsewhere; OXLAN_SKIP_I686=1 skips the 32-bit build.
+#   ./build.sh test   install what is missing, build both architectures, run every test on each
+# Environment: OXLAN_BUILD=<folder> builds elsewhere; OXLAN_SKIP_I686=1 builds and tests the
+# 64-bit configuration only (a developer's quick run; CI runs both).
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -12,15 +13,18 @@ shift || true
 BUILD=${OXLAN_BUILD:-$ROOT/build}
 X64=$BUILD/x86_64
 I686=$BUILD/i686
-WINE=/usr/lib/wine/wine64
 
 PACKAGES=(cmake ninja-build g++ wine wine64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
           binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 libz-mingw-w64-dev googletest
           xvfb xauth imagemagick x11-utils zip unzip p7zip-full python3 python3-aiosmtpd
-          ghostscript poppler-utils clang libclang-rt-14-dev zlib1g-dev liblnk-utils)
+          ghostscript poppler-utils clang libclang-rt-14-dev zlib1g-dev liblnk-utils wine32:i386)
 
 install_packages() {
   local missing=()
+  # The shipped setup.exe is 32-bit: Wine's 32-bit loader comes from Debian's i386 architecture.
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+  fi
   for p in "${PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
@@ -42,24 +46,33 @@ configure_and_build() {  # dir toolchain
 }
 
 build_dist() {
+  configure_and_build "$I686" toolchain-i686-w64-mingw32.cmake
   configure_and_build "$X64" toolchain-x86_64-w64-mingw32.cmake
   rm -rf "$ROOT/dist"
-  cmake --install "$X64" --prefix "$ROOT/dist" >/dev/null
+  # The 32-bit program is the one that ships: only it loads a product's 32-bit hook library,
+  # and it runs on 32-bit and 64-bit Windows alike. The 64-bit one is for 64-bit hook libraries.
+  cmake --install "$I686" --prefix "$ROOT/dist" >/dev/null
+  cmake --install "$X64" --prefix "$ROOT/dist/x64" >/dev/null
   echo "== dist/: $(cd "$ROOT/dist" && ls | tr '\n' ' ')"
+  echo "== dist/x64/: $(cd "$ROOT/dist/x64" && ls | tr '\n' ' ')"
+  file "$ROOT/dist/setup.exe" "$ROOT/dist/x64/setup.exe" | sed "s|$ROOT/||"
 }
 
-# Processes this run started; all of them are stopped when it ends, pass or fail.
+# Processes a session started; they are stopped when it ends and when the script ends.
 XVFB_PID=
-cleanup() {
+stop_session() {
   if [ -n "${WINEPREFIX:-}" ]; then WINEPREFIX=$WINEPREFIX wineserver -k >/dev/null 2>&1 || true; fi
   if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; wait "$XVFB_PID" 2>/dev/null || true; fi
+  XVFB_PID=
+  unset WINEPREFIX
 }
+trap stop_session EXIT
 
-start_session() {  # build dir
+start_session() {  # build dir: its own prefix, its own X display, one persistent Wine server
   local dir=$1
+  WINE=$(sed -n 's/^exec \([^ ]*\) .*/\1/p' "$dir/wine-run.sh")
   "$ROOT/cmake/wineprefix.sh" "$dir/wineprefix" "$dir/winehome"
-  export WINEPREFIX=$dir/wineprefix WINEDEBUG=-all HOME_FOR_WINE=$dir/winehome
-  trap cleanup EXIT
+  export WINEPREFIX=$dir/wineprefix WINEDEBUG=-all HOME_FOR_WINE=$dir/winehome WINE
   local n=90
   while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
   Xvfb :$n -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
@@ -72,27 +85,41 @@ start_session() {  # build dir
   HOME=$dir/winehome $WINE cmd.exe /c exit 0 </dev/null >/dev/null 2>&1 || true
 }
 
+run_suite() {  # build dir, ctest arguments: every test program of one architecture
+  local dir=$1 rc=0
+  shift
+  start_session "$dir"
+  echo "== running the tests of $(basename "$dir") under $WINE"
+  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j2 "$@" || rc=$?
+  stop_session
+  return $rc
+}
+
 case "$MODE" in
   main)
     install_packages
     build_dist
-    start_session "$X64"
-    "$ROOT/demo/run-demo.sh" "$ROOT/dist" "$X64"
+    start_session "$I686"
+    "$ROOT/demo/run-demo.sh" "$ROOT/dist" "$I686"
     "$ROOT/setup/demo-verbs.sh" "$ROOT/dist"
     ;;
   test)
     install_packages
-    configure_and_build "$X64" toolchain-x86_64-w64-mingw32.cmake
+    failed=()
+    # Both suites run even when the first fails, so one run shows every failure.
     if [ -z "${OXLAN_SKIP_I686:-}" ]; then
-      echo "== building the 32-bit configuration (compiled, not run)"
       configure_and_build "$I686" toolchain-i686-w64-mingw32.cmake
     fi
-    start_session "$X64"
-    echo "== running the tests"
+    configure_and_build "$X64" toolchain-x86_64-w64-mingw32.cmake
     # Further arguments go to ctest, for instance -R test_strings.
-    ctest --test-dir "$X64" --output-on-failure --no-tests=error -j2 "$@"
+    if [ -z "${OXLAN_SKIP_I686:-}" ]; then run_suite "$I686" "$@" || failed+=(i686); fi
+    run_suite "$X64" "$@" || failed+=(x86_64)
     # With no test selection, the archive reader's native tests and a fuzz smoke run follow.
-    if [ $# -eq 0 ]; then "$ROOT/archive/run-native-tests.sh" "$BUILD"; fi
+    if [ $# -eq 0 ]; then "$ROOT/archive/run-native-tests.sh" "$BUILD" || failed+=(native); fi
+    if [ ${#failed[@]} -gt 0 ]; then
+      echo "== FAILED: ${failed[*]}" >&2
+      exit 1
+    fi
     ;;
   *)
     echo "usage: $0 main|test" >&2

@@ -1,7 +1,8 @@
-# Cross build for 32-bit Windows; compiled in CI, not run (no 32-bit loader here).
+# Cross build for 32-bit Windows: the setup program that ships, run under Wine's 32-bit loader.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(OXLAN_TRIPLE i686-w64-mingw32)
+set(OXLAN_WINE_LOADER /usr/lib/wine/wine)
 set(CMAKE_C_COMPILER   ${OXLAN_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${OXLAN_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER  ${OXLAN_TRIPLE}-windres)

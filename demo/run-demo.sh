@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Installs the demo product Notely under Wine as a user would, page by page, driven by the pilot:
 #   run-demo.sh <dist> <build>
-# <dist> holds setup.exe and its language libraries, <build> is the x86_64 build folder (with
-# bin/pilot.exe and demo/dist). Expects WINEPREFIX and DISPLAY of a running session (build.sh
+# <dist> holds setup.exe and its language libraries, <build> is the build folder of the same
+# architecture (with bin/pilot.exe and demo/dist). Expects WINEPREFIX and DISPLAY of a running session (build.sh
 # main starts one). Screen shots of every page go to docs/screens/demo/.
 set -euo pipefail
 dist=$(realpath "$1")
 build=$(realpath "$2")
 root=$(cd "$(dirname "$0")/.." && pwd)
-WINE=/usr/lib/wine/wine64
+# The loader of the session (build.sh exports it): the 32-bit one for the shipped setup.exe.
+WINE=${WINE:-/usr/lib/wine/wine}
 export HOME=${HOME_FOR_WINE:-$HOME}
 shots=$root/docs/screens/demo
 folder=$build/demo/run
@@ -65,6 +66,8 @@ echo "== installed into: $installdir"
 $WINE cmd /c dir /b /s "$installdir" | tr -d '\r'
 echo "== the uninstall record"
 $WINE reg query "$key" | tr -d '\r'
+echo "== the system's software list (Wine's uninstaller --list)"
+$WINE uninstaller --list | tr -d '\r' | grep -i notely || echo "   (Notely is not listed)"
 echo "== the file type .note"
 $WINE reg query 'HKCR\.note' | tr -d '\r' || true
 echo "== the shortcuts made"

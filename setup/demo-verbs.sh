@@ -5,7 +5,7 @@
 #   demo-verbs.sh DIST   (WINEPREFIX, DISPLAY and a running wineserver as build.sh sets them up)
 set -uo pipefail
 dist=${1:?usage: demo-verbs.sh DIST}
-wine=/usr/lib/wine/wine64
+wine=${WINE:-/usr/lib/wine/wine}
 export HOME=${HOME_FOR_WINE:-$HOME}
 
 run() {  # shows a setup.exe command line and its exit code

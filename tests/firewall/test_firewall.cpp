@@ -315,9 +315,14 @@ TEST_F(Firewall, NeedsWindowsXp) {
     remove("fwlist.txt");
     ForgetCalls();
     remove("fw_child.log");
-    ASSERT_EQ(RegSetKeyValueA(HKEY_CURRENT_USER, appKey, "Version", REG_SZ, c.version,
-                              (DWORD)strlen(c.version) + 1),
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, appKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                              nullptr),
               ERROR_SUCCESS);
+    LONG rc = RegSetValueExA(key, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(c.version),
+                             (DWORD)strlen(c.version) + 1);
+    RegCloseKey(key);
+    ASSERT_EQ(rc, ERROR_SUCCESS);
     std::string line = "\"" + BinDir() + "\\fwclient.exe\" fw_child.log add \"" + kKiv + "\" KIV";
     STARTUPINFOA si = {};
     si.cb = sizeof si;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <shlwapi.h>
 
 #include <cstdio>
 #include <map>
@@ -152,7 +153,7 @@ inline std::string GetValue(HKEY root, const std::string& key, const char* name)
   return std::string(buf);
 }
 
-inline void DeleteKey(HKEY root, const std::string& key) { RegDeleteTreeA(root, key.c_str()); RegDeleteKeyA(root, key.c_str()); }
+inline void DeleteKey(HKEY root, const std::string& key) { SHDeleteKeyA(root, key.c_str()); }
 
 const char kRexxKey[] = "Software\\Enterprise Alternatives\\REXX\\ExecOptions";
 

@@ -28,6 +28,13 @@ const char* kShellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explo
 
 TEST(OsQueries, WineReportsAVistaOrLaterGeneration) { EXPECT_EQ(OSYS::GetOSType(), 5); }
 
+// A 32-bit program on 64-bit Windows reads the 32-bit view of HKLM\Software, where the program
+// files folder is the one for 32-bit programs.
+bool IsWow64() {
+  BOOL wow64 = FALSE;
+  return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+}
+
 TEST(SystemPath, EveryValidTypeInThePrefix) {
   std::string user = Lower(Str(OSYS::GetUserName()));
   std::string home = "c:\\users\\" + user + "\\";
@@ -39,7 +46,7 @@ TEST(SystemPath, EveryValidTypeInThePrefix) {
   } cases[] = {
       {0, roaming + "microsoft\\windows\\start menu\\programs\\"},
       {1, roaming + "microsoft\\windows\\start menu\\programs\\startup\\"},
-      {2, "c:\\program files\\"},
+      {2, IsWow64() ? "c:\\program files (x86)\\" : "c:\\program files\\"},
       {5, roaming},
       {6, home + "documents\\"},
       {14, home + "documents\\"},

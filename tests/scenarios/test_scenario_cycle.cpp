@@ -3,6 +3,8 @@
 // checked from outside for what stays and what goes.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "tests/scenarios/scenario.h"
 
 namespace {
@@ -55,6 +57,86 @@ TEST(Cycle, InstallThenRemoveEverything) {
   EXPECT_EQ(run.PilotExit, 0) << run.Report;
   ExpectRemoved(s);
   ExpectFolderGoes(s);
+  s.Forget();
+}
+
+bool Wow64() {
+  BOOL wow64 = FALSE;
+  return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+}
+
+std::string LowerText(std::string text) {
+  for (char& c : text) c = (char)tolower((unsigned char)c);
+  return text;
+}
+
+// Whether `key` exists in the registry view `view` (KEY_WOW64_32KEY or KEY_WOW64_64KEY).
+bool KeyInView(HKEY root, const std::string& key, REGSAM view) {
+  HKEY h;
+  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ | view, &h) != ERROR_SUCCESS) return false;
+  RegCloseKey(h);
+  return true;
+}
+
+// Standard output of a program of the system (found on its path), "" when it cannot start.
+std::string Output(const std::string& commandLine) {
+  char temp[MAX_PATH], name[MAX_PATH];
+  GetTempPathA(sizeof temp, temp);
+  GetTempFileNameA(temp, "out", 0, name);
+  SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+  HANDLE out = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = si.hStdError = out;
+  PROCESS_INFORMATION pi;
+  std::string line = commandLine;
+  if (CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
+                     &si, &pi)) {
+    WaitForSingleObject(pi.hProcess, 60000);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
+  CloseHandle(out);
+  std::string text = ReadText(name);
+  DeleteFileA(name);
+  return text;
+}
+
+// A 32-bit setup on 64-bit Windows works in the 32-bit views, as every 32-bit installer does:
+// the product under the program files folder for 32-bit programs, the record under the 32-bit
+// view of HKLM\Software, where the system's software list also looks, and the file type in the
+// classes that both views share, so the 64-bit shell opens the product's files. Removal through
+// the record's command finds everything again.
+TEST(Cycle, InstallAndRemoveInTheProgramsOwnViews) {
+  const bool wow64 = Wow64();
+  const REGSAM own = sizeof(void*) == 4 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
+  const REGSAM other = own == KEY_WOW64_32KEY ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
+  SCENARIO s = Installed("ScCycleViews");
+  std::string folder = LowerText(s.InstallDir);
+  EXPECT_EQ(folder, wow64 ? "c:\\program files (x86)\\sccycleviews" : "c:\\program files\\sccycleviews");
+
+  std::string record = s.UninstallKey();
+  EXPECT_TRUE(KeyInView(HKEY_LOCAL_MACHINE, record, own)) << record;
+  if (wow64) {
+    EXPECT_FALSE(KeyInView(HKEY_LOCAL_MACHINE, record, other)) << "not in the 64-bit view";
+    std::string redirected = "Software\\Wow6432Node" + record.substr(record.find('\\'));
+    EXPECT_TRUE(KeyInView(HKEY_LOCAL_MACHINE, redirected, KEY_WOW64_64KEY)) << redirected;
+  }
+  const char* bits = own == KEY_WOW64_32KEY ? "32" : "64";
+  std::string query = Output("reg.exe query \"HKLM\\" + record + "\" /v DisplayName /reg:" + bits);
+  EXPECT_NE(query.find("DisplayName"), std::string::npos) << query;
+  std::string list = Output("uninstaller.exe --list");
+  EXPECT_NE(list.find("ScCycleViews|||"), std::string::npos) << list;
+
+  EXPECT_TRUE(KeyInView(HKEY_CLASSES_ROOT, s.Extension, own)) << s.Extension;
+  EXPECT_TRUE(KeyInView(HKEY_CLASSES_ROOT, s.Extension, other)) << s.Extension << " shared";
+
+  PILOTRUN run = RemoveAsTheSoftwareListWould(s, "check 401; click 149; ");
+  EXPECT_EQ(run.PilotExit, 0) << run.Report;
+  ExpectRemoved(s);
+  EXPECT_FALSE(KeyInView(HKEY_LOCAL_MACHINE, record, own));
+  EXPECT_FALSE(KeyInView(HKEY_CLASSES_ROOT, s.Extension, other));
   s.Forget();
 }
 

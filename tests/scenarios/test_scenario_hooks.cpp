@@ -3,6 +3,7 @@
 // for a completed and for a cancelled wizard.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -124,5 +125,56 @@ TEST(Hooks, ExampleHookOfTheDocs) {
   EXPECT_EQ(ReadText(s.InstallDir + "\\examplehook.txt"), "Installed by setup.exe, wizard result 1.\r\n");
   s.Forget();
 }
+
+#if defined(__i386__)
+// A product's own hook library in plain C with six 32-bit standard-call arguments (built by
+// tests/tools/hookabi): every slot arrives where the library expects it, a handle as a window,
+// a text as a text, unused slots as 0; its main hook's answer 0 changes nothing, and the
+// callee-cleaned calls leave the program's stack sound to the end of a whole installation.
+TEST(Hooks, AForeignLibrarySeesEverySlotOfEveryReason) {
+  SCENARIO s("ScHooksAbi", UnattendedKeys());
+  ASSERT_TRUE(CopyFileA((PilotProgramPath("..\\hooklib\\abi\\") + "setuphook.dll").c_str(),
+                        (s.Dist + "\\setuphook.dll").c_str(), FALSE));
+  std::string log = s.Dist + "\\setuphook.log";
+  SetEnvironmentVariableA("SETUPHOOK_LOG", log.c_str());
+  ExpectCompleted(s.Run(s.Finish() + "exit 0 60"), "installation");
+  SetEnvironmentVariableA("SETUPHOOK_LOG", nullptr);
+  ExpectInstalled(s, s.InstallDir, "1.2", true, true);
+
+  std::string dir = std::regex_replace(s.InstallDir, std::regex(R"([\\^$.|?*+()\[\]{}])"), "\\$&");
+  const std::string hex = "[0-9a-f]+", nonzero = "[1-9a-f][0-9a-f]*";
+  const std::string wizard = "w:#32770", bar = "w:msctls_progress32";
+  // Every reason of an installation in order; a step (5, 6) stands for all of its calls.
+  std::vector<std::string> expected = {
+      "A 1 <NULL>",
+      "N 0 0 0 0 0 " + nonzero,                          // the step table
+      "N 1 9 0 0 0 " + nonzero,                          // gLocale English, the configuration
+      "N 5 1 " + wizard + " " + wizard + " " + nonzero + " " + hex,
+      "N 6 1 " + wizard + " " + wizard + " " + nonzero + " " + hex,
+      "N 7 0 " + wizard + " " + bar + " 0 0",            // a new installation
+      "A 8 " + dir,
+      "N 8 0 " + wizard + " " + bar + " 0 0",
+      "N 9 0 0 0 0 " + nonzero,                          // the program group's STRING
+      "N 10 0 0 0 0 t:ScHooksAbi",                       // the IniKey
+      "A 2 " + dir,
+      "N 2 1 0 0 0 0",
+      "N 13 1 0 0 0 0",
+  };
+  std::vector<std::string> calls;
+  std::istringstream in(ReadText(log));
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // One enter and one leave of the welcome step stand for every step.
+    bool step = line.rfind("N 5 ", 0) == 0 || line.rfind("N 6 ", 0) == 0;
+    if (step && line.rfind("N 5 1 ", 0) != 0 && line.rfind("N 6 1 ", 0) != 0) continue;
+    calls.push_back(line);
+  }
+  ASSERT_EQ(calls.size(), expected.size()) << ReadText(log);
+  for (size_t i = 0; i < calls.size(); i++)
+    EXPECT_TRUE(std::regex_match(calls[i], std::regex(expected[i])))
+        << calls[i] << "\n  expected: " << expected[i];
+  s.Forget();
+}
+#endif
 
 }  // namespace

@@ -243,6 +243,11 @@ TEST_F(RulesTest, OnlyClicksSelectionsAndEditsApplyRulesButTheCallbackSeesAll) {
     std::vector<int> Codes;
     HWND Dialog = nullptr;
   } seen;
+  // The dialog outlives `seen`: the notifications of its closing in TearDown must not reach it.
+  struct UNHOOK {
+    DATADIALOG* Dialog;
+    ~UNHOOK() { Dialog->ChangeCallback = nullptr; }
+  } unhook{dialog};
   dialog->ChangeUserData = (INT_PTR)&seen;
   dialog->ChangeCallback = [](INT_PTR data, HWND dlg, int code, CONTROL&) {
     SEEN* s = reinterpret_cast<SEEN*>(data);
