@@ -49,6 +49,8 @@ const CONFIGKEY kConfigKeys[] = {
     {"UninstallEmail", CONFIGFILE_SETUP, CONFIGFORM_TEXT, 0, kAny},
     // ActiveSync
     {"ActiveSyncInstall", CONFIGFILE_SETUP, CONFIGFORM_FLAG, 0, kAny},
+    // Hooks: set by setup.exe for the hook library
+    {"SetupSilent", CONFIGFILE_SETUP, CONFIGFORM_NUMBER, 0, 2},
     // Read by the built-in KIV hooks only
     {"InstallKivUsageType", CONFIGFILE_SETUP, CONFIGFORM_NUMBER, 1, 5},
     {"InstallKivUsageTypeMisc", CONFIGFILE_SETUP, CONFIGFORM_NUMBER, 0, kAny},
