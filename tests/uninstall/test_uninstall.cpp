@@ -382,8 +382,8 @@ TEST(Uninstall, UnusableUninstallPathCountsAsMissing) {
     FreshTemp("badpath");
     ExpectRun(RunSetup(p.Dir, "-remove " + p.Key,
                        BoxScript("OxLan Uninstall",
-                                 "Files missing or this software has already been uninstalled!", 0)),
-              0, path);
+                                 "Files missing or this software has already been uninstalled!", 1)),
+              1, path);
     EXPECT_TRUE(Exists(p.Dir + "\\a.exe")) << path;
     EXPECT_TRUE(Exists(p.Desktop)) << path;
     EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, ".rm" + p.Key)) << path;
@@ -486,15 +486,15 @@ TEST(Uninstall, EmptyValuesOfTheRecordCountAsMissing) {
   SetString(HKEY_LOCAL_MACHINE, p.Record(), "AppName", "");
   FreshTemp("noname");
   std::string script = "wait \"RmNoName Uninstall\" 20; expect 65535 \"*RmNoName*\"; answer no; "
-                       "exit 0 20";
-  ExpectRun(RunSetup(p.Dir, "-remove " + p.Key, script), 0, "no name");
+                       "exit 2 20";
+  ExpectRun(RunSetup(p.Dir, "-remove " + p.Key, script), 2, "no name");
   EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, p.Record()));
 
   SetString(HKEY_LOCAL_MACHINE, p.Record(), "UninstallPath", "");
   ExpectRun(RunSetup(p.Dir, "-remove " + p.Key,
                      BoxScript("OxLan Uninstall",
-                               "Files missing or this software has already been uninstalled!", 0)),
-            0, "no folder");
+                               "Files missing or this software has already been uninstalled!", 1)),
+            1, "no folder");
   EXPECT_TRUE(Exists(p.Dir + "\\a.exe"));
 }
 

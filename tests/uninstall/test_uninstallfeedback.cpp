@@ -92,12 +92,13 @@ TEST(UninstallFeedback, NoteArrivesAtTheServer) {
       "expect 1004 \"Too slow for me\"; click 1009; "
       "answer ok \"Internet Connection\" 10; answer ok \"Send Feedback\" 20; "
       "wait \"Send Feedback\" 10; click 2; waitgone 10; "
-      "wait \"AppRmMail Uninstall\" 10; expect 666 \"Your opinion\"; click 2; answer no; exit 0 20";
+      "wait \"AppRmMail Uninstall\" 10; expect 666 \"Your opinion\"; click 2; answer no; exit 2 20";
   TYPIST typist;
   std::thread typing([&typist] { typist.Type("AppRmMail Uninstall", "Too slow for me"); });
   PILOTRUN run = RunSetup(dir, "-remove " + key + " -final", script);
   typing.join();
-  ExpectRun(run, 0, "feedback");
+  // Cancelled on the feedback page, before anything was removed.
+  ExpectRun(run, 2, "feedback");
   EXPECT_TRUE(typist.DisabledWhileEmpty);
   EXPECT_TRUE(typist.EnabledOnceTyped);
 
