@@ -1,6 +1,7 @@
 // Starting the pilot and its child programs from a test.
 #include "tests/tools/pilot/pilot_client.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -90,8 +91,16 @@ PILOTRUN PilotRun(const std::string& commandLine, const std::string& script, DWO
   result.Started = true;
   std::string scriptFile = TempName("txt"), reportFile = TempName("log");
   DWORD start = GetTickCount();
-  if (StartPilot(child.dwProcessId, script, scriptFile, reportFile, &pilot))
+  std::string startError;
+  if (StartPilot(child.dwProcessId, script, scriptFile, reportFile, &pilot)) {
     result.PilotExit = Reap(&pilot, timeoutMs, nullptr);
+  } else {
+    // Seen once in a full run: say why, so that the failure can be found.
+    char why[MAX_PATH + 100];
+    snprintf(why, sizeof why, "the pilot did not start: error %lu, errno %d, script file %s\n",
+             (unsigned long)GetLastError(), errno, scriptFile.c_str());
+    startError = why;
+  }
   DWORD used = GetTickCount() - start;
   DWORD rest = used < timeoutMs ? timeoutMs - used : 0;
   // After a failed script nobody will answer the child: a short grace, then it is ended.
@@ -99,7 +108,7 @@ PILOTRUN PilotRun(const std::string& commandLine, const std::string& script, DWO
   if (result.PilotExit != 0 && rest > kGraceMs) rest = kGraceMs;
   int code = Reap(&child, rest, &result.ChildEnded);
   result.ChildExit = (DWORD)code;
-  result.Report = ReadFile(reportFile);
+  result.Report = startError + ReadFile(reportFile);
   remove(scriptFile.c_str());
   remove(reportFile.c_str());
   return result;
