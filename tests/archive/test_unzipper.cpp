@@ -20,31 +20,11 @@
 #include "frame/oxlanapp.h"
 #include "tests/archive/zipbuilder.h"
 #include "tests/archive/ziptesthelpers.h"
+#include "tests/support/testfiles.h"
+#include "tests/support/testfolders.h"
+#include "tests/support/testpaths.h"
 
 namespace {
-
-std::string WinPath(std::string unixPath) {
-  for (char& c : unixPath)
-    if (c == '/') c = '\\';
-  return "Z:" + unixPath;
-}
-
-void RemoveTree(const std::string& dir) {
-  WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
-  if (h != INVALID_HANDLE_VALUE) {
-    do {
-      std::string name = fd.cFileName;
-      if (name == "." || name == "..") continue;
-      std::string path = dir + "\\" + name;
-      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(path);
-      else DeleteFileA(path.c_str());
-    } while (FindNextFileA(h, &fd));
-    FindClose(h);
-  }
-  RemoveDirectoryA(dir.c_str());
-}
 
 // A fresh folder below the test's working directory.
 std::string Fresh(const std::string& name) {
@@ -56,20 +36,11 @@ std::string Fresh(const std::string& name) {
   return dir;
 }
 
-std::string Read(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 void Write(const std::string& path, const std::string& data, DWORD attributes = FILE_ATTRIBUTE_NORMAL) {
   SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   std::ofstream(path, std::ios::binary) << data;
   SetFileAttributesA(path.c_str(), attributes);
 }
-
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 int Reader(std::vector<std::string> args) {
   std::vector<char*> argv;
@@ -94,12 +65,12 @@ TEST(ZipWin32Target, AttributesTimesAndReplacingFiles) {
   Write(out + "\\locked.txt", "old", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
   ASSERT_EQ(Reader({"unzip", "-qq", zip, "*", "-d", out}), ZIP_OK);
 
-  EXPECT_EQ(Read(out + "\\locked.txt"), "new content");
+  EXPECT_EQ(ReadFile(out + "\\locked.txt"), "new content");
   EXPECT_EQ(GetFileAttributesA((out + "\\locked.txt").c_str()),
             (DWORD)(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE));
   EXPECT_EQ(GetFileAttributesA((out + "\\readonly.txt").c_str()), (DWORD)FILE_ATTRIBUTE_ARCHIVE);
   // Wine's drives are NTFS: the space stays.
-  EXPECT_EQ(Read(out + "\\docs\\read me.txt"), "spaces");
+  EXPECT_EQ(ReadFile(out + "\\docs\\read me.txt"), "spaces");
 
   FILETIME local, expected, actual;
   ASSERT_TRUE(DosDateTimeToFileTime(locked.dosDate, locked.dosTime, &local));
@@ -133,7 +104,7 @@ TEST(ZipWin32Target, VolumesAndTraversal) {
   ASSERT_TRUE(b.Save(zip));
   std::string out = dir + "\\out";
   EXPECT_EQ(Reader({"unzip", "-qq", zip, "*", "-d", out}), ZIP_REFUSED);
-  EXPECT_EQ(Read(out + "\\inside.txt"), "ok");
+  EXPECT_EQ(ReadFile(out + "\\inside.txt"), "ok");
   for (const char* name : {"\\escaped.txt", "\\escaped2.txt", "\\escaped4.txt"}) EXPECT_FALSE(Exists(dir + name)) << name;
   EXPECT_FALSE(Exists("C:\\escaped3.txt"));
 }
@@ -144,7 +115,7 @@ TEST(ZipWin32Target, ArchiveNameFallbackAndMissing) {
   b.Add("f.txt", "f", 0);
   ASSERT_TRUE(b.Save(dir + "\\payload.zip"));
   EXPECT_EQ(Reader({"unzip", "-qq", dir + "\\payload", "f.txt", "-d", dir + "\\out"}), ZIP_OK);
-  EXPECT_EQ(Read(dir + "\\out\\f.txt"), "f");
+  EXPECT_EQ(ReadFile(dir + "\\out\\f.txt"), "f");
   EXPECT_EQ(Reader({"unzip", "-v", dir + "\\nothing"}), ZIP_NOTFOUND);
 }
 
@@ -265,7 +236,7 @@ TEST_F(Unzipper, CreatesAncestorsAndReportsFailures) {
   int proceeded = -1;
   EXPECT_TRUE(u.Extract("a/b.txt", dest.c_str(), &proceeded));
   EXPECT_EQ(proceeded, 1);
-  EXPECT_EQ(Read(dest + "\\a\\b.txt"), "deep");
+  EXPECT_EQ(ReadFile(dest + "\\a\\b.txt"), "deep");
   proceeded = -1;
   EXPECT_FALSE(u.Extract("bad.txt", dest.c_str(), &proceeded));
   EXPECT_EQ(proceeded, 1);
@@ -285,11 +256,11 @@ TEST_F(Unzipper, ExactNamesAreNotPatterns) {
   UNZIPPER u(Archive(b).c_str(), "", "");
   std::string out = dir + "\\out";
   EXPECT_TRUE(u.Extract("data[1].txt", out.c_str(), nullptr));
-  EXPECT_EQ(Read(out + "\\data[1].txt"), "bracket");
+  EXPECT_EQ(ReadFile(out + "\\data[1].txt"), "bracket");
   EXPECT_FALSE(Exists(out + "\\data1.txt"));
   // Of two entries with one name the last one is the file.
   EXPECT_TRUE(u.Extract("twice.txt", out.c_str(), nullptr));
-  EXPECT_EQ(Read(out + "\\twice.txt"), "last");
+  EXPECT_EQ(ReadFile(out + "\\twice.txt"), "last");
 }
 
 TEST_F(Unzipper, ProtectedFilesStayWhenTheyExist) {
@@ -304,17 +275,17 @@ TEST_F(Unzipper, ProtectedFilesStayWhenTheyExist) {
     EXPECT_TRUE(u.Extract(n, out.c_str(), &proceeded)) << n;
     EXPECT_EQ(proceeded, 1) << n;
   }
-  EXPECT_EQ(Read(out + "\\kiv6.ini"), "archive kiv6.ini");
+  EXPECT_EQ(ReadFile(out + "\\kiv6.ini"), "archive kiv6.ini");
   for (const char* n : {"\\KIV.INI", "\\kiv6.ini", "\\sub\\file.txt", "\\other.txt"}) Write(out + n, "user's");
   for (const char* n : names) {
     int proceeded = -1;
     EXPECT_TRUE(u.Extract(n, (out + "\\").c_str(), &proceeded)) << n;
     EXPECT_EQ(proceeded, std::string(n) == "other.txt" ? 1 : 0) << n;
   }
-  EXPECT_EQ(Read(out + "\\KIV.INI"), "user's");
-  EXPECT_EQ(Read(out + "\\kiv6.ini"), "user's");
-  EXPECT_EQ(Read(out + "\\sub\\file.txt"), "user's");
-  EXPECT_EQ(Read(out + "\\other.txt"), "archive other.txt");
+  EXPECT_EQ(ReadFile(out + "\\KIV.INI"), "user's");
+  EXPECT_EQ(ReadFile(out + "\\kiv6.ini"), "user's");
+  EXPECT_EQ(ReadFile(out + "\\sub\\file.txt"), "user's");
+  EXPECT_EQ(ReadFile(out + "\\other.txt"), "archive other.txt");
 }
 
 TEST_F(Unzipper, AskListQuestions) {
@@ -329,7 +300,7 @@ TEST_F(Unzipper, AskListQuestions) {
   int proceeded = -1;
   EXPECT_TRUE(u.Extract("standard.cfg", out.c_str(), &proceeded));
   EXPECT_EQ(proceeded, 0);
-  EXPECT_EQ(Read(out + "\\standard.cfg"), "user's");
+  EXPECT_EQ(ReadFile(out + "\\standard.cfg"), "user's");
   std::vector<std::string> seen = answerer.Take();
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].substr(0, seen[0].find('|')), "Replace file?");
@@ -338,14 +309,14 @@ TEST_F(Unzipper, AskListQuestions) {
   answerer.SetAnswer(IDYES);
   EXPECT_TRUE(u.Extract("plain.cfg", out.c_str(), &proceeded));
   EXPECT_EQ(proceeded, 1);
-  EXPECT_EQ(Read(out + "\\plain.cfg"), "archive plain.cfg");
+  EXPECT_EQ(ReadFile(out + "\\plain.cfg"), "archive plain.cfg");
   seen = answerer.Take();
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_NE(seen[0].find("The file plain.cfg already exists"), std::string::npos) << seen[0];
 
   // A wildcard in the ask list never matches; an entry whose file is missing is not asked.
   EXPECT_TRUE(u.Extract("x.ini", out.c_str(), &proceeded));
-  EXPECT_EQ(Read(out + "\\x.ini"), "archive x.ini");
+  EXPECT_EQ(ReadFile(out + "\\x.ini"), "archive x.ini");
   EXPECT_TRUE(u.Extract("fresh.cfg", out.c_str(), &proceeded));
   EXPECT_EQ(proceeded, 1);
   EXPECT_TRUE(answerer.Take().empty());
@@ -362,7 +333,7 @@ TEST_F(Unzipper, EveryEntryOneByOne) {
   int done = 0;
   for (u.First(name); name[0]; u.Next(name)) done += u.Extract(name, out.c_str(), nullptr) ? 1 : 0;
   EXPECT_EQ(done, n);
-  EXPECT_EQ(Read(out + "\\d7\\f2997.txt"), SampleText(200, 2997));
+  EXPECT_EQ(ReadFile(out + "\\d7\\f2997.txt"), SampleText(200, 2997));
 }
 
 }  // namespace

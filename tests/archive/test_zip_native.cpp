@@ -18,6 +18,7 @@
 #include "archive/ziptarget_posix.h"
 #include "tests/archive/zipbuilder.h"
 #include "tests/archive/ziptesthelpers.h"
+#include "tests/support/testfiles.h"
 
 namespace {
 
@@ -37,11 +38,6 @@ std::string Output(const std::string& command) {
   while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
   pclose(p);
   return out;
-}
-
-void WriteFile(const std::string& path, const std::string& data) {
-  std::ofstream f(path, std::ios::binary);
-  f << data;
 }
 
 int RunReader(std::initializer_list<const char*> args) {

@@ -19,6 +19,7 @@
 
 #include "core/hash.h"
 #include "setup/setupconfig.h"
+#include "tests/support/teststrings.h"
 #endif
 
 namespace {
@@ -285,7 +286,6 @@ TEST(SetupCheck, DemoFolderIsClean) {
 }
 
 #ifdef _WIN32
-std::string Str(const STRING& s) { return s.Buffer ? std::string(s.Buffer, s.StrLen) : "<null>"; }
 
 // The checker's folding and reading are those of setup.exe: the same tables come out.
 TEST(SetupCheck, FoldsAndReadsAsSetupDoes) {

@@ -9,22 +9,15 @@
 
 #include "core/stringarray.h"
 #include "frame/oxlan.h"
+#include "tests/support/testfiles.h"
+#include "tests/support/teststrings.h"
 
 namespace {
-
-std::string Str(const STRING* s) { return s && s->Buffer ? std::string(s->Buffer, s->StrLen) : "<null>"; }
 
 std::string Join(STRINGARRAY& a) {
   std::string out;
   for (int i = 0; i < a.Count(); i++) out += (i ? "," : "") + Str(a.GetItem(i));
   return out;
-}
-
-void WriteFile(const char* name, const std::string& bytes) {
-  FILE* f = fopen(name, "wb");
-  ASSERT_TRUE(f);
-  fwrite(bytes.data(), 1, bytes.size(), f);
-  fclose(f);
 }
 
 TEST(DynArray, GrowsPastCapacity) {

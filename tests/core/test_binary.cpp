@@ -11,27 +11,13 @@
 
 #include "core/binary.h"
 #include "frame/oxlan.h"
+#include "tests/support/assertwatch.h"
+#include "tests/support/testfiles.h"
+#include "tests/support/teststrings.h"
 
 namespace {
 
-std::string Str(const STRING& s) { return s.Buffer ? std::string(s.Buffer, s.StrLen) : "<null>"; }
 BINARY Bytes(const std::string& b) { return BINARY(b.data(), (int)b.size()); }
-
-void WriteRaw(const char* name, const std::string& bytes) {
-  std::ofstream(name, std::ios::binary) << bytes;
-}
-
-std::string ReadRaw(const char* name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-struct AssertCounter {
-  int before = gAssertFailures;
-  int Raised() const { return gAssertFailures - before; }
-};
 
 TEST(BinaryHex, RoundTrip) {
   struct Case {
@@ -130,11 +116,11 @@ TEST(BinaryEscapes, Unescape) {
       {"plain", false, "plain", 0},
   };
   for (const Case& c : cases) {
-    AssertCounter counter;
+    ASSERTWATCH counter;
     EXPECT_EQ(Str(Bytes(c.text).Unescape(c.keep)), c.result) << c.text;
-    EXPECT_EQ(counter.Raised(), c.asserts) << c.text;
+    EXPECT_EQ(counter.Count(), c.asserts) << c.text;
   }
-  AssertCounter counter;
+  ASSERTWATCH counter;
   Bytes("\\q").Unescape(false);
   EXPECT_STREQ(gLastAssertion, "FALSE");
   EXPECT_EQ(Str(BINARY(STRING("")).Unescape(false)), "");
@@ -142,7 +128,7 @@ TEST(BinaryEscapes, Unescape) {
 }
 
 TEST(BinaryFile, LoadModes) {
-  WriteRaw("bin_crlf.txt", "one\r\ntwo\r\n");
+  WriteFile("bin_crlf.txt", "one\r\ntwo\r\n");
   BINARY text, raw;
   ASSERT_TRUE(text.Load(STRING("bin_crlf.txt"), "r"));
   EXPECT_EQ(Str(text), "one\ntwo\n");
@@ -153,7 +139,7 @@ TEST(BinaryFile, LoadModes) {
   for (int size : {0, 1, 32767, 32768, 32769, 65536, 200000}) {
     std::string bytes(size, '\0');
     for (int i = 0; i < size; i++) bytes[i] = (char)(i * 7 + i / 251);
-    WriteRaw("bin_block.dat", bytes);
+    WriteFile("bin_block.dat", bytes);
     BINARY b;
     ASSERT_TRUE(b.Load(STRING("bin_block.dat"), "rb")) << size;
     EXPECT_FALSE(b.IsNull());
@@ -165,7 +151,7 @@ TEST(BinaryFile, LoadModes) {
 
 TEST(BinaryFile, LoadReservesTheFileOnce) {
   std::string bytes(150000, 'x');
-  WriteRaw("bin_reserve.dat", bytes);
+  WriteFile("bin_reserve.dat", bytes);
   BINARY b;
   ASSERT_TRUE(b.Load(STRING("bin_reserve.dat"), "rb"));
   // One buffer of whole 64 KiB units that holds the file and its terminator.
@@ -183,20 +169,20 @@ TEST(BinaryFile, LoadFailureKeepsContent) {
 TEST(BinaryFile, SaveModes) {
   BINARY b(STRING("one\ntwo\n"));
   ASSERT_TRUE(b.Save(STRING("bin_save_text.txt"), "w"));
-  EXPECT_EQ(ReadRaw("bin_save_text.txt"), "one\r\ntwo\r\n");
+  EXPECT_EQ(ReadFile("bin_save_text.txt"), "one\r\ntwo\r\n");
   ASSERT_TRUE(b.Save(STRING("bin_save_raw.txt"), "wb"));
-  EXPECT_EQ(ReadRaw("bin_save_raw.txt"), "one\ntwo\n");
+  EXPECT_EQ(ReadFile("bin_save_raw.txt"), "one\ntwo\n");
 
   std::string bytes("\x00\x01\xff\r\n", 5);
   ASSERT_TRUE(Bytes(bytes).Save(STRING("bin_save.dat"), "wb"));
-  EXPECT_EQ(ReadRaw("bin_save.dat"), bytes);
+  EXPECT_EQ(ReadFile("bin_save.dat"), bytes);
   BINARY back;
   ASSERT_TRUE(back.Load(STRING("bin_save.dat"), "rb"));
   EXPECT_EQ(Str(back), bytes);
 
   // A null string creates an empty file, replacing what was there.
   ASSERT_TRUE(BINARY().Save(STRING("bin_save.dat"), "wb"));
-  EXPECT_EQ(ReadRaw("bin_save.dat"), "");
+  EXPECT_EQ(ReadFile("bin_save.dat"), "");
   EXPECT_FALSE(b.Save(STRING("no_such_dir\\x.txt"), "wb"));
 }
 

@@ -10,19 +10,11 @@
 #include "core/binary.h"
 #include "core/hash.h"
 #include "frame/oxlan.h"
+#include "tests/support/assertwatch.h"
+#include "tests/support/testfiles.h"
+#include "tests/support/teststrings.h"
 
 namespace {
-
-std::string Str(const STRING& s) { return s.Buffer ? std::string(s.Buffer, s.StrLen) : "<null>"; }
-
-void WriteRaw(const char* name, const std::string& bytes) {
-  std::ofstream(name, std::ios::binary) << bytes;
-}
-
-struct AssertCounter {
-  int before = gAssertFailures;
-  int Raised() const { return gAssertFailures - before; }
-};
 
 // "name=value" for every pair, in table order.
 std::string Pairs(HASH& h) {
@@ -49,7 +41,7 @@ HASH Parsed(const std::string& text) {
 }
 
 TEST(HashFile, LinesOfTheFormat) {
-  WriteRaw("hash_edge.cfg", "AppName=Demo\r\n// a comment=not a pair\r\n#Key=abc\r\nIniKey = x\r\n");
+  WriteFile("hash_edge.cfg", "AppName=Demo\r\n// a comment=not a pair\r\n#Key=abc\r\nIniKey = x\r\n");
   HASH h;
   ASSERT_TRUE(h.Load(STRING("hash_edge.cfg")));
   EXPECT_EQ(h.Count(), 2);
@@ -82,14 +74,14 @@ TEST(HashFile, SpecialLines) {
       {"u=\xe4\xf6\xfc\x80\n", "u=\xe4\xf6\xfc\x80", 0, "<null>", 0},
   };
   for (const Case& c : cases) {
-    AssertCounter counter;
+    ASSERTWATCH counter;
     HASH h = Parsed(c.text);
     EXPECT_EQ(Pairs(h), c.pairs) << c.text;
     EXPECT_EQ(h.Handle, c.handle) << c.text;
     EXPECT_EQ(Str(h.Key), c.key) << c.text;
-    EXPECT_EQ(counter.Raised(), c.asserts) << c.text;
+    EXPECT_EQ(counter.Count(), c.asserts) << c.text;
   }
-  AssertCounter counter;
+  ASSERTWATCH counter;
   Parsed("line without pair");
   EXPECT_STREQ(gLastAssertion, "item.Find(\"=\")");
 }
@@ -128,10 +120,10 @@ TEST(HashProblems, UnreadableLinesAreListed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     std::vector<HASHPROBLEM> problems;
-    AssertCounter quiet;
+    ASSERTWATCH quiet;
     HASH h;
     h.Parse(STRING(c.text.data(), (int)c.text.size(), 0), &problems);
-    EXPECT_EQ(quiet.Raised(), c.quietAsserts);
+    EXPECT_EQ(quiet.Count(), c.quietAsserts);
     EXPECT_EQ(Pairs(h), c.pairs);
     std::string listed;
     for (const HASHPROBLEM& p : problems) {
@@ -139,17 +131,17 @@ TEST(HashProblems, UnreadableLinesAreListed) {
       listed += std::to_string(p.Line) + ":" + Str(p.Reason) + ":" + Str(p.Text);
     }
     EXPECT_EQ(listed, c.problems);
-    AssertCounter raised;
+    ASSERTWATCH raised;
     HASH plain;
     plain.Parse(STRING(c.text.data(), (int)c.text.size(), 0));
-    EXPECT_EQ(raised.Raised(), c.asserts);
+    EXPECT_EQ(raised.Count(), c.asserts);
     EXPECT_EQ(Pairs(plain), c.pairs);
   }
 }
 
 TEST(HashProblems, LongLinesAndTheAssertLog) {
   std::string longValue(9000, 'v');
-  WriteRaw("hash_problems.cfg", "ok=1\nlong=" + longValue + "\nbroken\n");
+  WriteFile("hash_problems.cfg", "ok=1\nlong=" + longValue + "\nbroken\n");
   std::ifstream before("assert.log", std::ios::binary | std::ios::ate);
   long long sizeBefore = before ? (long long)before.tellg() : 0;
   before.close();
@@ -238,11 +230,11 @@ TEST(HashLoad, ReplacesContentAndKeepsKey) {
   HASH h;
   h.Get("old") = "gone";
   h.Key = "kept";
-  WriteRaw("hash_nokey.cfg", "new=1\n");
+  WriteFile("hash_nokey.cfg", "new=1\n");
   ASSERT_TRUE(h.Load(STRING("hash_nokey.cfg")));
   EXPECT_EQ(Pairs(h), "new=1");
   EXPECT_EQ(Str(h.Key), "kept");
-  WriteRaw("hash_key.cfg", "#Key=fromfile\n#Handle=3\nx=1\n");
+  WriteFile("hash_key.cfg", "#Key=fromfile\n#Handle=3\nx=1\n");
   ASSERT_TRUE(h.Load(STRING("hash_key.cfg")));
   EXPECT_EQ(Str(h.Key), "fromfile");
   EXPECT_EQ(h.Handle, 3);
@@ -270,7 +262,7 @@ TEST(HashScale, TenThousandPairs) {
     text += names.back() + "=v" + std::to_string(k) + "\n";
   }
   for (int i = 0; i < n; i += 10) text += "NAME" + std::to_string(i) + "=dup\n";
-  WriteRaw("hash_scale.cfg", text);
+  WriteFile("hash_scale.cfg", text);
   HASH h;
   ASSERT_TRUE(h.Load(STRING("hash_scale.cfg")));
   int found = 0;

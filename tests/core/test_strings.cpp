@@ -9,6 +9,7 @@
 
 #include "core/strings.h"
 #include "frame/oxlan.h"
+#include "tests/support/teststrings.h"
 
 namespace {
 
@@ -17,8 +18,6 @@ struct AssertCounter {
   int before = gAssertFailures;
   int Raised() const { return gAssertFailures - before; }
 };
-
-std::string Str(const STRING& s) { return s.Buffer ? std::string(s.Buffer, s.StrLen) : "<null>"; }
 
 TEST(StringState, NullEmptyAndComparison) {
   STRING s;

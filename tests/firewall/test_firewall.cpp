@@ -11,79 +11,16 @@
 #include "firewall/firewall.h"
 #include "frame/oxlan.h"
 #include "tests/net/netlog.h"
+#include "tests/support/firewallstandin.h"
+#include "tests/support/testfiles.h"
+#include "tests/support/testfolders.h"
+#include "tests/support/testtext.h"
 
 namespace {
 
-const char* const kClassKeys[] = {
-    "CLSID\\{304CE942-6E39-40D8-943A-B913C40C9CD4}\\InprocServer32",  // NetFwMgr
-    "CLSID\\{EC9846B3-2762-4A6B-A214-6ACB603462D2}\\InprocServer32",  // NetFwAuthorizedApplication
-};
-
-std::string BinDir() {
-  char self[MAX_PATH + 1];
-  DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
-  std::string path(self, n < sizeof self ? n : 0);
-  return path.substr(0, path.find_last_of('\\'));
-}
-
-std::string CurrentDir() {
-  char dir[MAX_PATH + 1] = ".";
-  GetCurrentDirectoryA(sizeof dir, dir);
-  return dir;
-}
-
-std::string ReadFile(const std::string& name) {
-  std::string out;
-  FILE* f = fopen(name.c_str(), "rb");
-  if (!f) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  fclose(f);
-  return out;
-}
-
-void WriteFile(const std::string& name, const std::string& text) {
-  FILE* f = fopen(name.c_str(), "wb");
-  ASSERT_TRUE(f) << name;
-  fwrite(text.data(), 1, text.size(), f);
-  fclose(f);
-}
-
-std::string GetDefault(const char* key) {
-  char value[MAX_PATH + 1] = "";
-  LONG size = sizeof value;
-  if (RegQueryValueA(HKEY_CLASSES_ROOT, key, value, &size) != ERROR_SUCCESS) return std::string();
-  return value;
-}
-
-bool SetDefault(const char* key, const std::string& value) {
-  return RegSetValueA(HKEY_CLASSES_ROOT, key, REG_SZ, value.c_str(), (DWORD)value.size()) == ERROR_SUCCESS;
-}
-
-// Puts the stand-in in place of the platform's firewall objects and restores them afterwards.
-class STANDIN : public testing::Environment {
- public:
-  void SetUp() override {
-    std::string dll = BinDir() + "\\fwstandin.dll";
-    ASSERT_NE(GetFileAttributesA(dll.c_str()), INVALID_FILE_ATTRIBUTES) << dll;
-    for (int i = 0; i < 2; i++) {
-      saved[i] = GetDefault(kClassKeys[i]);
-      ASSERT_TRUE(SetDefault(kClassKeys[i], dll)) << kClassKeys[i];
-    }
-    SetEnvironmentVariableA("OXLAN_FWSTANDIN_LIST", (CurrentDir() + "\\fwlist.txt").c_str());
-    SetEnvironmentVariableA("OXLAN_FWSTANDIN_CALLS", (CurrentDir() + "\\fwcalls.txt").c_str());
-  }
-  void TearDown() override {
-    for (int i = 0; i < 2; i++)
-      if (!saved[i].empty()) SetDefault(kClassKeys[i], saved[i]);
-  }
-
- private:
-  std::string saved[2];
-};
-
-testing::Environment* const gStandIn = testing::AddGlobalTestEnvironment(new STANDIN);
+// The stand-in in place of the platform's firewall objects for the run of this program.
+testing::Environment* const gStandIn =
+    testing::AddGlobalTestEnvironment(new FIREWALLSTANDIN(BinDir() + "fwstandin.dll"));
 
 const char* const kKiv = "C:\\Program Files\\KIV\\kiv.exe";
 const char* const kTool = "C:\\Program Files\\KIV\\tool.exe";
@@ -91,6 +28,8 @@ const char* const kTool = "C:\\Program Files\\KIV\\tool.exe";
 class Firewall : public testing::Test {
  protected:
   void SetUp() override {
+    SetEnvironmentVariableA("OXLAN_FWSTANDIN_LIST", (CurrentDir() + "\\fwlist.txt").c_str());
+    SetEnvironmentVariableA("OXLAN_FWSTANDIN_CALLS", (CurrentDir() + "\\fwcalls.txt").c_str());
     remove("fwlist.txt");
     remove("fwcalls.txt");
     SetEnvironmentVariableA("OXLAN_FWSTANDIN_FAIL", nullptr);
@@ -117,8 +56,6 @@ class Firewall : public testing::Test {
   int failures = 0;
 };
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 TEST_F(Firewall, AddingTwiceAddsOnce) {
   nettest::LOGCAPTURE log("fw_addtwice.log", 0);
   FIREWALL fw;
@@ -126,7 +63,7 @@ TEST_F(Firewall, AddingTwiceAddsOnce) {
   EXPECT_TRUE(fw.AddApplication(kKiv, "KIV 6"));
   EXPECT_EQ(List(), std::string("1|") + kKiv + "|KIV 6\n");
   // Only the image path and the name are set on a new record.
-  EXPECT_FALSE(Has(Calls(), "unexpected:")) << Calls();
+  EXPECT_FALSE(Contains(Calls(), "unexpected:")) << Calls();
   EXPECT_TRUE(Called("put_ProcessImageFileName") && Called("put_Name") && Called("Add")) << Calls();
 
   ForgetCalls();
@@ -135,9 +72,9 @@ TEST_F(Firewall, AddingTwiceAddsOnce) {
   EXPECT_FALSE(Called("NetFwAuthorizedApplication"));
   EXPECT_EQ(List(), std::string("1|") + kKiv + "|KIV 6\n");
   std::string text = log.Text();
-  EXPECT_TRUE(Has(text, "FIREWALL::AddApplication() Application C:\\Program Files\\KIV\\kiv.exe is now added to the firewall"));
-  EXPECT_TRUE(Has(text, "FIREWALL::AddApplication() Application is already added\r\n"));
-  EXPECT_TRUE(Has(text, "FIREWALL::IsAppEnabled() Application is enabled\r\n"));
+  EXPECT_TRUE(Contains(text, "FIREWALL::AddApplication() Application C:\\Program Files\\KIV\\kiv.exe is now added to the firewall"));
+  EXPECT_TRUE(Contains(text, "FIREWALL::AddApplication() Application is already added\r\n"));
+  EXPECT_TRUE(Contains(text, "FIREWALL::IsAppEnabled() Application is enabled\r\n"));
   EXPECT_EQ(NewAssertions(), 0);
 }
 
@@ -148,7 +85,7 @@ TEST_F(Firewall, DisabledEntryIsAddedAgain) {
   EXPECT_TRUE(fw.AddApplication(kKiv, "KIV 6"));
   EXPECT_TRUE(Called("Add"));
   EXPECT_EQ(List(), std::string("1|") + kKiv + "|KIV 6\n");
-  EXPECT_TRUE(Has(log.Text(), "FIREWALL::IsAppEnabled() Application is disabled\r\n"));
+  EXPECT_TRUE(Contains(log.Text(), "FIREWALL::IsAppEnabled() Application is disabled\r\n"));
 }
 
 TEST_F(Firewall, IsAppEnabledTellsTheThreeStates) {
@@ -169,8 +106,8 @@ TEST_F(Firewall, IsAppEnabledTellsTheThreeStates) {
     EXPECT_EQ(fw.IsAppEnabled(c.path, &enabled), S_OK) << c.path;
     EXPECT_EQ(enabled, c.enabled) << c.path;
     std::string text = log.Text();
-    EXPECT_TRUE(Has(text, c.line)) << c.path;
-    EXPECT_TRUE(Has(text, std::string("FIREWALL::~IsAppEnabled(), isenabled=") + (c.enabled ? "1" : "0")));
+    EXPECT_TRUE(Contains(text, c.line)) << c.path;
+    EXPECT_TRUE(Contains(text, std::string("FIREWALL::~IsAppEnabled(), isenabled=") + (c.enabled ? "1" : "0")));
   }
 }
 
@@ -196,7 +133,7 @@ TEST_F(Firewall, RemovingLeavesAbsentAndDisabledEntries) {
     EXPECT_EQ(List(), c.after) << c.seed;
     EXPECT_EQ(Called("Remove"), c.removeCalled) << c.seed;
     if (c.removeCalled) {
-      EXPECT_TRUE(Has(log.Text(), "FIREWALL::~RemoveApplication()"));
+      EXPECT_TRUE(Contains(log.Text(), "FIREWALL::~RemoveApplication()"));
     }
   }
   EXPECT_EQ(NewAssertions(), 0);
@@ -247,7 +184,7 @@ TEST_F(Firewall, FailingCallsGiveFalseAndTheirHresult) {
     EXPECT_FALSE(c.add ? fw.AddApplication(kKiv, "KIV") : fw.RemoveApplication(kKiv)) << c.fail;
     EXPECT_EQ(List(), c.seed) << c.fail;
     std::string text = log.Text();
-    for (const std::string& line : c.lines) EXPECT_TRUE(Has(text, line + "\r\n")) << c.fail << ": " << line;
+    for (const std::string& line : c.lines) EXPECT_TRUE(Contains(text, line + "\r\n")) << c.fail << ": " << line;
   }
   EXPECT_EQ(NewAssertions(), 0);
 }
@@ -279,8 +216,8 @@ TEST_F(Firewall, ConstructorFailuresLeaveItDown) {
     EXPECT_FALSE(Called("get_AuthorizedApplications")) << c.fail;
     EXPECT_EQ(List(), "");
     std::string text = log.Text();
-    EXPECT_TRUE(Has(text, std::string(c.line) + "\r\n")) << c.fail;
-    EXPECT_TRUE(Has(text, "FIREWALL::~Constructor()\r\n"));
+    EXPECT_TRUE(Contains(text, std::string(c.line) + "\r\n")) << c.fail;
+    EXPECT_TRUE(Contains(text, "FIREWALL::~Constructor()\r\n"));
   }
 }
 
@@ -294,9 +231,9 @@ TEST_F(Firewall, MissingTextsFailAsOutOfMemory) {
   EXPECT_STREQ(gLastAssertion, "friendlyname");
   EXPECT_EQ(List(), "");
   std::string text = log.Text();
-  EXPECT_TRUE(Has(text, "FIREWALL::IsAppEnabled() appname=<NULL>"));
-  EXPECT_TRUE(Has(text, "FIREWALL::IsAppEnabled() SysAllocString failed: 0x8007000e\r\n"));
-  EXPECT_TRUE(Has(text, "FIREWALL::AddApplication() SysAllocString failed: 0x8007000e\r\n"));
+  EXPECT_TRUE(Contains(text, "FIREWALL::IsAppEnabled() appname=<NULL>"));
+  EXPECT_TRUE(Contains(text, "FIREWALL::IsAppEnabled() SysAllocString failed: 0x8007000e\r\n"));
+  EXPECT_TRUE(Contains(text, "FIREWALL::AddApplication() SysAllocString failed: 0x8007000e\r\n"));
   EXPECT_EQ(NewAssertions(), 2);
 }
 
@@ -323,7 +260,7 @@ TEST_F(Firewall, NeedsWindowsXp) {
                              (DWORD)strlen(c.version) + 1);
     RegCloseKey(key);
     ASSERT_EQ(rc, ERROR_SUCCESS);
-    std::string line = "\"" + BinDir() + "\\fwclient.exe\" fw_child.log add \"" + kKiv + "\" KIV";
+    std::string line = "\"" + BinDir() + "fwclient.exe\" fw_child.log add \"" + kKiv + "\" KIV";
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
@@ -336,9 +273,9 @@ TEST_F(Firewall, NeedsWindowsXp) {
     RegDeleteKeyA(HKEY_CURRENT_USER, appKey);
     EXPECT_EQ(code, c.exitCode) << c.version;
     std::string text = ReadFile("fw_child.log");
-    EXPECT_EQ(Has(text, "FIREWALL::Constructor() WinOS < WinXP detected, constructor aborted\r\n"), c.aborted)
+    EXPECT_EQ(Contains(text, "FIREWALL::Constructor() WinOS < WinXP detected, constructor aborted\r\n"), c.aborted)
         << c.version;
-    EXPECT_EQ(Has(text, "Condition: this->boolUpAndRunning"), c.aborted) << c.version;
+    EXPECT_EQ(Contains(text, "Condition: this->boolUpAndRunning"), c.aborted) << c.version;
     // Before XP the firewall is not even asked.
     EXPECT_EQ(Calls().empty(), c.aborted) << c.version << ": " << Calls();
     EXPECT_EQ(List().empty(), c.aborted) << c.version;

@@ -11,10 +11,10 @@
 #include "frame/oxlan.h"
 #include "frame/oxlanapp.h"
 #include "os/osys.h"
+#include "tests/support/testfiles.h"
+#include "tests/support/teststrings.h"
 
 namespace {
-
-std::string Str(const STRING& s) { return s.Buffer ? std::string(s.Buffer, s.StrLen) : "<null>"; }
 
 // Splits a command line as the frame does and returns the arguments after the program.
 std::vector<std::string> Split(const std::string& line, int* count = nullptr) {
@@ -139,11 +139,9 @@ TEST_F(ArgumentFiles, LinesAreTrimmedAndMergedOnce) {
   EXPECT_TRUE(gLogitActive) << "a logging option in the file starts the log";
   LogitOption("/LOGITCLOSE");
   EXPECT_EQ(Str(gProgramDir), dir);
-  std::ifstream log(dir + "\\argfiles.log", std::ios::binary);
-  std::stringstream text;
-  text << log.rdbuf();
-  EXPECT_NE(text.str().find("OXLANAPP program argument 2= '/LOGIT:argfiles.log'"), std::string::npos);
-  EXPECT_NE(text.str().find("OXLANAPP gLocale= 7\r\n"), std::string::npos);
+  std::string text = ReadFile(dir + "\\argfiles.log");
+  EXPECT_NE(text.find("OXLANAPP program argument 2= '/LOGIT:argfiles.log'"), std::string::npos);
+  EXPECT_NE(text.find("OXLANAPP gLocale= 7\r\n"), std::string::npos);
 }
 
 TEST_F(ArgumentFiles, StartDirectoryFilesComeAfterProgramDirectoryFiles) {

@@ -13,25 +13,18 @@
 #include "frame/oxlan.h"
 #include "frame/oxlanapp.h"
 #include "os/osys.h"
+#include "tests/support/testfiles.h"
+#include "tests/support/testtext.h"
 #include "tests/tools/pilot/pilot_client.h"
 
 namespace {
 
 // The text of a file with its line ends as "\n" (the files are written in text mode).
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string s = text.str(), out;
-  for (char c : s)
+std::string ReadText(const std::string& path) {
+  std::string out;
+  for (char c : ReadFile(path))
     if (c != '\r') out += c;
   return out;
-}
-
-int Count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
-  return n;
 }
 
 std::string Here(const char* name) {
@@ -47,7 +40,7 @@ std::string Logged(F body) {
   LogitOption(("/LOGIT:" + log).c_str());
   body();
   LogitOption("/LOGITCLOSE");
-  std::string text = ReadFile(log);
+  std::string text = ReadText(log);
   remove(log.c_str());
   return text;
 }
@@ -66,7 +59,7 @@ TEST(Assert, FailureIsLoggedAndAppendedToAssertLog) {
   EXPECT_EQ(Count(log, "*** ASSERTION FAILED: \n"), 1) << log;
   EXPECT_NE(log.find("*** ASSERTION FAILED: \n" + detail), std::string::npos) << log;
 
-  std::string file = ReadFile("assert.log");
+  std::string file = ReadText("assert.log");
   std::regex block("--- OxLan Application \\(0\\.00\\) --- \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d ---\n\n");
   EXPECT_TRUE(std::regex_search(file, block)) << file;
   EXPECT_EQ(Count(file, "--- OxLan Application (0.00) ---"), 1);
@@ -93,7 +86,7 @@ TEST(Assert, TextsOfTheOtherCases) {
     gLocale = saved;
     EXPECT_NE(log.find(c.expect), std::string::npos) << log;
   }
-  EXPECT_EQ(Count(ReadFile("assert.log"), "--- OxLan"), 2);
+  EXPECT_EQ(Count(ReadText("assert.log"), "--- OxLan"), 2);
 }
 
 TEST(Assert, HoldingConditionsAndStringChecks) {
@@ -108,7 +101,7 @@ TEST(Assert, HoldingConditionsAndStringChecks) {
     s.At(10);
   });
   EXPECT_EQ(Count(log, "*** ASSERTION FAILED"), 1) << log;
-  EXPECT_EQ(Count(ReadFile("assert.log"), "--- OxLan Application (0.00) ---"), 1);
+  EXPECT_EQ(Count(ReadText("assert.log"), "--- OxLan Application (0.00) ---"), 1);
   EXPECT_EQ(gAssertFailures, failures + 1);
 }
 
@@ -121,7 +114,7 @@ TEST(Assert, NoAssertToggles) {
 }
 
 // The child's program folder holds its assert.log.
-std::string ChildAssertLog() { return ReadFile(PilotProgramPath("assert.log")); }
+std::string ChildAssertLog() { return ReadText(PilotProgramPath("assert.log")); }
 
 std::string Child(const std::string& args) {
   return "\"" + PilotProgramPath("toolkit_child.exe") + "\" -MODE assert " + args;

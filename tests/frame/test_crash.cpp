@@ -5,12 +5,10 @@
 #include <algorithm>
 
 #include "tests/frame/test_crash_fixture.h"
+#include "tests/support/testfolders.h"
+#include "tests/support/testtext.h"
 
 namespace {
-
-bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
-
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 TEST(CrashReport, TwoCrashesGiveTheSuffix) {
   const std::string base = "CRASHTWICE100";
@@ -22,7 +20,7 @@ TEST(CrashReport, TwoCrashesGiveTheSuffix) {
                             "answer yes CrashTwice 30; exit 3221225477 90", 120000);
     EXPECT_EQ(run.PilotExit, 0) << run.Report;
     EXPECT_EQ(run.ChildExit, kAccessViolation);
-    EXPECT_TRUE(Has(run.Report, "Filename: " + expected)) << run.Report;
+    EXPECT_TRUE(Contains(run.Report, "Filename: " + expected)) << run.Report;
   }
   std::vector<std::string> dumps = Dumps(base);
   std::sort(dumps.begin(), dumps.end());
@@ -50,9 +48,9 @@ TEST(CrashReport, OffersNameTheKindInTheUsersLanguage) {
                             "answer no CrashOffer 30; exit 3221225477 60", 90000);
     EXPECT_EQ(run.PilotExit, 0) << run.Report;
     EXPECT_EQ(run.ChildExit, kAccessViolation) << c.args;
-    EXPECT_TRUE(Has(run.Report, "OxLan.CrashInfo." + base + "." + DumpUser() + "." + c.kind + ".dmp"))
+    EXPECT_TRUE(Contains(run.Report, "OxLan.CrashInfo." + base + "." + DumpUser() + "." + c.kind + ".dmp"))
         << c.args << "\n" << run.Report;
-    EXPECT_TRUE(Has(run.Report, c.text)) << run.Report;
+    EXPECT_TRUE(Contains(run.Report, c.text)) << run.Report;
   }
   EXPECT_TRUE(Dumps(base).empty()) << "a declined offer writes nothing";
   remove(hardLog.c_str());
@@ -75,11 +73,11 @@ TEST(CrashReport, WithoutTheDumpLibraryThePlatformTakesOver) {
                                      program.c_str()),
                           "exit 3221225477 60", 90000);
   EXPECT_EQ(run.PilotExit, 0) << "no offer may hold the program up\n" << run.Report;
-  std::string text = CrashReadFile(log);
-  EXPECT_TRUE(Has(text, "OXLANAPP::WriteDumpToFileHandler failed to load dll or proc address (00000000/00000000)"))
+  std::string text = ReadFile(log);
+  EXPECT_TRUE(Contains(text, "OXLANAPP::WriteDumpToFileHandler failed to load dll or proc address (00000000/00000000)"))
       << text;
-  EXPECT_TRUE(Has(text, "OXLANAPP::WriteDumpToFileHandler finished"));
-  EXPECT_FALSE(Has(text, "WINOXLAN::YesNoMsgBox"));
+  EXPECT_TRUE(Contains(text, "OXLANAPP::WriteDumpToFileHandler finished"));
+  EXPECT_FALSE(Contains(text, "WINOXLAN::YesNoMsgBox"));
   EXPECT_TRUE(Dumps("CRASHNOLIB100").empty());
   RegDeleteKeyA(HKEY_CURRENT_USER, key);
   remove(log.c_str());

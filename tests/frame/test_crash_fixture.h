@@ -12,17 +12,11 @@
 
 #include "core/strings.h"
 #include "os/osys.h"
+#include "tests/support/testfiles.h"
 #include "tests/tools/pilot/pilot_client.h"
 
 // Exit code of a process that a handled access violation ended.
 const DWORD kAccessViolation = 0xC0000005;
-
-inline std::string CrashReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 inline std::string CrashHere(const char* name) {
   char cwd[MAX_PATH + 1];

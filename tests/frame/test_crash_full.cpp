@@ -23,7 +23,7 @@ TEST(CrashReport, FullDumpIsCompressedOnTheDesktop) {
   EXPECT_EQ(GunzipHead(Desktop() + name + ".gz", &size), "MDMP");
   EXPECT_GT(size, 1000000) << "a full-memory dump";
 
-  std::string text = CrashReadFile(log);
+  std::string text = ReadFile(log);
   EXPECT_NE(text.find("OXLANAPP::WriteDumpToFileHandler dump file written (" + Desktop() + name + ")"),
             std::string::npos) << text;
   EXPECT_NE(text.find("/common/crashreport.php?filename=" + name), std::string::npos) << text;

@@ -10,22 +10,12 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/testfiles.h"
+#include "tests/support/testpaths.h"
+
 namespace {
 
-std::string WinPath(std::string unixPath) {
-  for (char& c : unixPath)
-    if (c == '/') c = '\\';
-  return "Z:" + unixPath;
-}
-
 const std::string kBin = WinPath(OXLAN_BIN_DIR);
-
-std::string ReadFile(const std::string& name) {
-  std::ifstream f(name, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 // A folder holding a copy of setup.exe and the named language libraries only.
 std::string MakeFolder(const std::string& name, std::initializer_list<const char*> libraries) {

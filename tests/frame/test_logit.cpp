@@ -18,27 +18,12 @@
 #include "frame/oxlanapp.h"
 #include "os/osys.h"
 #include "os/osysfile.h"
+#include "tests/support/testfiles.h"
+#include "tests/support/testfolders.h"
+#include "tests/support/teststrings.h"
+#include "tests/support/testtext.h"
 
 namespace {
-
-std::string Str(const STRING& s) { return s.Buffer ? std::string(s.Buffer, s.StrLen) : "<null>"; }
-
-std::string ReadFile(const std::string& name) {
-  std::ifstream f(name, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-bool Exists(const std::string& name) {
-  return GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-size_t Count(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) n++;
-  return n;
-}
 
 // The records of a log file, each with its CR LF, split behind every CR LF.
 std::vector<std::string> Records(const std::string& text) {
@@ -183,7 +168,7 @@ TEST(LogFilter, LevelsAndCategories) {
   for (const Case& c : cases) {
     char line[64];
     snprintf(line, sizeof line, "] filter %x at %x\r\n", c.level, c.logitLevel);
-    EXPECT_EQ(Count(text, line), (size_t)c.written) << line;
+    EXPECT_EQ(Count(text, line), c.written) << line;
   }
   EXPECT_EQ(Records(text).size(), 2u + 9u);
 
@@ -433,10 +418,10 @@ TEST(LogProcess, KeepAppendsAcrossRunsAndEachStartsAtZero) {
     RunProbe("/LOGIT:" + plain);
   }
   std::string kept = ReadFile(keep), last = ReadFile(plain);
-  EXPECT_EQ(Count(kept, "] Logging starts at "), 2u);
-  EXPECT_EQ(Count(kept, "] LOGPROBE::ProbeMain argc= 2\r\n"), 2u);
-  EXPECT_EQ(Count(last, "] Logging starts at "), 1u);
-  EXPECT_EQ(Count(last, "] LOGPROBE::ProbeMain argc= 2\r\n"), 1u);
+  EXPECT_EQ(Count(kept, "] Logging starts at "), 2);
+  EXPECT_EQ(Count(kept, "] LOGPROBE::ProbeMain argc= 2\r\n"), 2);
+  EXPECT_EQ(Count(last, "] Logging starts at "), 1);
+  EXPECT_EQ(Count(last, "] LOGPROBE::ProbeMain argc= 2\r\n"), 1);
   EXPECT_EQ(last.find("[000.000:"), 0u) << "the first record of a process";
   std::vector<std::string> records = Records(kept);
   int starts = 0;

@@ -9,30 +9,18 @@
 #include <map>
 #include <string>
 
+#include "tests/support/testfolders.h"
+#include "tests/support/testregistry.h"
+#include "tests/support/testtext.h"
+
 namespace kivtest {
 
 typedef std::map<std::string, std::string> TREE;
-
-inline std::string CurrentDir() {
-  char buf[MAX_PATH + 1];
-  DWORD n = GetCurrentDirectoryA(MAX_PATH, buf);
-  return std::string(buf, n);
-}
-
-inline std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
-  return s;
-}
 
 inline void MakeDirs(const std::string& path) {
   for (size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1))
     CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
   CreateDirectoryA(path.c_str(), nullptr);
-}
-
-inline bool Exists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 inline void PutFile(const std::string& path, const std::string& content) {
@@ -90,26 +78,6 @@ inline void WriteTree(const std::string& folder, const TREE& tree) {
   }
 }
 
-inline void RemoveTree(const std::string& folder) {
-  WIN32_FIND_DATAA data;
-  HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &data);
-  if (h != INVALID_HANDLE_VALUE) {
-    do {
-      std::string name = data.cFileName;
-      if (name == "." || name == "..") continue;
-      std::string full = folder + "\\" + name;
-      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        RemoveTree(full);
-      else {
-        SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(full.c_str());
-      }
-    } while (FindNextFileA(h, &data));
-    FindClose(h);
-  }
-  RemoveDirectoryA(folder.c_str());
-}
-
 inline std::string Show(const TREE& tree) {
   std::string out;
   for (const auto& e : tree) out += "  " + e.first + " = [" + e.second + "]\n";
@@ -130,13 +98,6 @@ inline void MakeKey(HKEY root, const std::string& key) {
   HKEY h;
   if (!RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr))
     RegCloseKey(h);
-}
-
-inline bool KeyExists(HKEY root, const std::string& key) {
-  HKEY h;
-  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &h)) return false;
-  RegCloseKey(h);
-  return true;
 }
 
 // "<none>" when missing; a DWORD reads as "dword:N".

@@ -20,6 +20,7 @@
 #include "setup/setupconfig.h"
 #include "setup/setupdialog.h"
 #include "tests/hooks/kivfixture.h"
+#include "tests/support/testfolders.h"
 #include "tests/tools/pilot/pilot_client.h"
 
 using namespace kivtest;
@@ -29,17 +30,7 @@ namespace {
 const char kOxLan[] = "Software\\OxLan";
 const char kUninstall[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
-std::string BinDir() {
-  char path[MAX_PATH + 1];
-  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string dir(path, n);
-  return dir.substr(0, dir.find_last_of("\\/") + 1);
-}
-
-HMODULE English() {
-  static HMODULE english = LoadLibraryA((BinDir() + "setupenglish.dll").c_str());
-  return english;
-}
+HMODULE English() { return LoadBeside("setupenglish.dll"); }
 
 std::string Str(int id) { return OSYS::GetStringFromResource(id).Safe(); }
 

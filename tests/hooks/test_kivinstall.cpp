@@ -22,10 +22,10 @@ TEST(KivInstall, Kiv601OverAnEarlierKiv4) {
                       {"CopyToDest", "setup.exe|setupenglish.dll|setupgerman.dll|kiv.exe"}});
   ASSERT_TRUE(CopyFileA(PilotProgramPath("startprobe.exe").c_str(), (s.Dist + "\\kiv.exe").c_str(),
                         FALSE));
-  const std::string root = kivtest::CurrentDir() + "\\kivinstall";
+  const std::string root = CurrentDir() + "\\kivinstall";
   const std::string old = root + "\\KIV4", data = root + "\\KIV6 Data";
   const std::string oldGroup = root + "\\KIV4 group";
-  kivtest::RemoveTree(root);
+  RemoveTree(root);
   kivtest::WriteTree(old, {{"Options\\standard.cfg", "Path=\"" + old + "\\dl\"\r\n"},
                            {"Script\\logon.rex", "rexx"}});
   kivtest::WriteTree(oldGroup, {{"KIV4.lnk", "link"}});
@@ -64,26 +64,26 @@ TEST(KivInstall, Kiv601OverAnEarlierKiv4) {
   EXPECT_EQ(kivtest::GetFile(data + "\\Script\\logon.rex"), "rexx");
   EXPECT_EQ(kivtest::GetFile(data + "\\Previous Version Files (Backup)\\Options\\standard.cfg"),
             "Path=\"" + old + "\\dl\"\r\n");
-  EXPECT_FALSE(kivtest::KeyExists(HKEY_LOCAL_MACHINE, record4));
-  EXPECT_FALSE(kivtest::Exists(oldGroup));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, record4));
+  EXPECT_FALSE(Exists(oldGroup));
   std::string started;
   for (int i = 0; i < 100; i++) {
     started = kivtest::GetFile(s.InstallDir + "\\startprobe.out");
     if (started != "<missing>") break;
     Sleep(100);
   }
-  EXPECT_NE(kivtest::Lower(started).find(kivtest::Lower(s.InstallDir)), std::string::npos)
+  EXPECT_NE(Lower(started).find(Lower(s.InstallDir)), std::string::npos)
       << started;
   s.Forget();
-  kivtest::RemoveTree(root);
+  RemoveTree(root);
 }
 
 TEST(KivInstall, Kiv520OverAnEarlierKiv4) {
   SCENARIO s("KIV5", {{"AppName", "KIV"}, {"AppVersion", "5.20"}, {"FileTypes", nullptr}});
-  const std::string root = kivtest::CurrentDir() + "\\kivinstall5";
+  const std::string root = CurrentDir() + "\\kivinstall5";
   const std::string old = root + "\\KIV4", data = root + "\\KIV5 Data";
   const std::string oldGroup = root + "\\KIV group";
-  kivtest::RemoveTree(root);
+  RemoveTree(root);
   kivtest::WriteTree(old, {{"Options\\standard.cfg", "Path=\"" + old + "\\dl\"\r\n"},
                            {"Colortable.cfg", "colours"}, {"Script\\logon.rex", "rexx"}});
   kivtest::WriteTree(oldGroup, {{"KIV.lnk", "link"}});
@@ -120,19 +120,19 @@ TEST(KivInstall, Kiv520OverAnEarlierKiv4) {
   EXPECT_EQ(kivtest::GetFile(data + "\\Options\\Colortable.ini"), "colours");
   EXPECT_EQ(kivtest::GetFile(data + "\\Script\\logon.rex"), "rexx");
   EXPECT_EQ(kivtest::GetFile(old + "\\OptionsV4.bak\\standard.cfg"), "Path=\"" + old + "\\dl\"\r\n");
-  EXPECT_FALSE(kivtest::KeyExists(HKEY_LOCAL_MACHINE, record));
-  EXPECT_FALSE(kivtest::Exists(oldGroup));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, record));
+  EXPECT_FALSE(Exists(oldGroup));
   s.Forget();
-  kivtest::RemoveTree(root);
+  RemoveTree(root);
 }
 
 // KIV before 4.8 adds no pages: the question comes as the directory page is left, the copy
 // once the product's files are in place.
 TEST(KivInstall, Kiv450IntoANewFolder) {
   SCENARIO s("KIV450", {{"AppName", "KIV"}, {"AppVersion", "4.50"}, {"FileTypes", nullptr}});
-  const std::string root = kivtest::CurrentDir() + "\\kivinstall4";
+  const std::string root = CurrentDir() + "\\kivinstall4";
   const std::string old = root + "\\KIV4";
-  kivtest::RemoveTree(root);
+  RemoveTree(root);
   kivtest::WriteTree(old, {{"OPTIONS\\standard.cfg", "Path=\"" + old + "\""},
                            {"SCRIPT\\logon.rex", "rexx"}, {"PHONEBK", "hosts"}});
   kivtest::DeleteKey(HKEY_CURRENT_USER, "Software\\OxLan\\KIV4");
@@ -151,16 +151,16 @@ TEST(KivInstall, Kiv450IntoANewFolder) {
   EXPECT_EQ(kivtest::GetFile(s.InstallDir + "\\OPTIONS\\standard.cfg"), "Path=\"" + old + "\"");
   EXPECT_EQ(kivtest::GetFile(s.InstallDir + "\\SCRIPT\\logon.rex"), "rexx");
   EXPECT_EQ(kivtest::GetFile(s.InstallDir + "\\PHONEBK"), "hosts");
-  EXPECT_FALSE(kivtest::Exists(s.InstallDir + "\\admin.ini")) << "no pages, no admin.ini";
+  EXPECT_FALSE(Exists(s.InstallDir + "\\admin.ini")) << "no pages, no admin.ini";
   EXPECT_EQ(kivtest::GetValue(HKEY_CURRENT_USER, kivtest::kRexxKey, "GlobalSCBs"), "dword:0");
   s.Forget();
-  kivtest::RemoveTree(root);
+  RemoveTree(root);
 }
 
 // The same installation unattended: the pages take their presets, the take-over question is
 // answered with Yes in the log, and the product is not started at the end.
 TEST(KivInstall, Kiv601Silently) {
-  const std::string root = kivtest::CurrentDir() + "\\kivsilent";
+  const std::string root = CurrentDir() + "\\kivsilent";
   const std::string old = root + "\\KIV4", data = root + "\\KIV6 Data";
   SCENARIO s("KIV6", {{"AppName", "KIV"},
                       {"AppVersion", "6.01"},
@@ -170,7 +170,7 @@ TEST(KivInstall, Kiv601Silently) {
                       {"CopyToDest", "setup.exe|setupenglish.dll|setupgerman.dll|kiv.exe"}});
   ASSERT_TRUE(CopyFileA(PilotProgramPath("startprobe.exe").c_str(), (s.Dist + "\\kiv.exe").c_str(),
                         FALSE));
-  kivtest::RemoveTree(root);
+  RemoveTree(root);
   kivtest::WriteTree(old, {{"Options\\standard.cfg", "Path=\"" + old + "\\dl\"\r\n"}});
   for (const char* k : {"KIV4", "KIV5", "KIV6"})
     kivtest::DeleteKey(HKEY_CURRENT_USER, std::string("Software\\OxLan\\") + k);
@@ -190,7 +190,7 @@ TEST(KivInstall, Kiv601Silently) {
   Sleep(1000);
   EXPECT_EQ(kivtest::GetFile(s.InstallDir + "\\startprobe.out"), "<missing>");
   s.Forget();
-  kivtest::RemoveTree(root);
+  RemoveTree(root);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "setup/setupconfig.h"
 #include "setup/setupdialog.h"
 #include "tests/hooks/kivfixture.h"
+#include "tests/support/testfolders.h"
 #include "tests/tools/pilot/pilot_client.h"
 
 using namespace kivtest;
@@ -26,17 +27,7 @@ namespace {
 
 const char kUninstall[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
-std::string BinDir() {
-  char path[MAX_PATH + 1];
-  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string dir(path, n);
-  return dir.substr(0, dir.find_last_of("\\/") + 1);
-}
-
-HMODULE English() {
-  static HMODULE english = LoadLibraryA((BinDir() + "setupenglish.dll").c_str());
-  return english;
-}
+HMODULE English() { return LoadBeside("setupenglish.dll"); }
 
 // "$INSTALL" and "$ROOT" of a case filled in.
 std::string Fill(std::string s, const std::string& install, const std::string& root) {

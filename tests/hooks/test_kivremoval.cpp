@@ -28,8 +28,8 @@ TEST(KivRemoval, DataFolderQuestionWithRemoveEverything) {
   for (const auto& c : cases) {
     std::string dir = MakeFolder("kivremoval");
     kivtest::PutFile(dir + "\\kiv.exe", "program");
-    std::string data = kivtest::CurrentDir() + "\\" + c.dataFolder;
-    kivtest::RemoveTree(data);
+    std::string data = CurrentDir() + "\\" + c.dataFolder;
+    RemoveTree(data);
     kivtest::WriteTree(data, {{"Options\\standard.cfg", "x"}, {"Script\\a.rex", "y"}});
     kivtest::DeleteKey(HKEY_LOCAL_MACHINE, kRecord);
     kivtest::SetText(HKEY_LOCAL_MACHINE, kRecord, "AppName", "KIV");
@@ -47,9 +47,9 @@ TEST(KivRemoval, DataFolderQuestionWithRemoveEverything) {
     if (c.answer) {
       EXPECT_NE(run.Report.find(data), std::string::npos) << c.name << "\n" << run.Report;
     }
-    EXPECT_EQ(kivtest::Exists(data), !c.deleted) << c.name << "\n" << run.Report;
-    EXPECT_FALSE(kivtest::Exists(dir + "\\kiv.exe")) << c.name;
-    kivtest::RemoveTree(data);
+    EXPECT_EQ(Exists(data), !c.deleted) << c.name << "\n" << run.Report;
+    EXPECT_FALSE(Exists(dir + "\\kiv.exe")) << c.name;
+    RemoveTree(data);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "hooks/kivsetuphooks.h"
 #include "hooks/setuphook.h"
 #include "setup/main.h"
+#include "tests/support/testfiles.h"
 
 namespace {
 
@@ -31,17 +32,6 @@ int WINAPI RecordingHook(int reason, int value, INT_PTR p3, INT_PTR p4, INT_PTR 
 int WINAPI RecordingAux(int code, const char* text) {
   gAuxCalls.push_back(std::to_string(code) + " " + (text ? text : "<null>"));
   return 5;
-}
-
-std::string ReadFile(const char* name) {
-  std::string out;
-  FILE* f = fopen(name, "rb");
-  if (!f) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  fclose(f);
-  return out;
 }
 
 // Every test starts with the dummy main hook and no recorded calls, and leaves the pointers as

@@ -13,6 +13,8 @@
 #include "frame/oxlan.h"
 #include "hooks/setuphook.h"
 #include "hooks/steptable.h"
+#include "tests/support/assertwatch.h"
+#include "tests/support/testfiles.h"
 #include "tests/tools/setuppages/setuppages.h"
 
 namespace {
@@ -50,34 +52,6 @@ std::vector<int> Ids(const std::vector<STEP>& steps) {
 bool SameBytes(const std::vector<STEP>& a, const std::vector<STEP>& b) {
   return a.size() == b.size() && memcmp(a.data(), b.data(), a.size() * sizeof(STEP)) == 0;
 }
-
-std::string ReadFile(const std::string& name) {
-  std::string out;
-  FILE* f = fopen(name.c_str(), "rb");
-  if (!f) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  fclose(f);
-  return out;
-}
-
-// Counts the failed assertions from its construction on; the report of the latest is at the
-// end of assert.log.
-class ASSERTWATCH {
- public:
-  ASSERTWATCH() : start(gAssertFailures) {}
-  int Count() const { return gAssertFailures - start; }
-  std::string Last() const { return Count() ? std::string(gLastAssertion) : std::string(); }
-  static std::string LastReport() {
-    std::string log = ReadFile("assert.log");
-    size_t at = log.rfind("--- ");
-    return at == std::string::npos ? std::string() : log.substr(at);
-  }
-
- private:
-  int start;
-};
 
 // Data and user data set, so that the insertion visibly does not copy them.
 const STEP kA = {15, 2920, 2921, 2010, reinterpret_cast<void*>(0x1000), PageA, 77};

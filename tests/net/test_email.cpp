@@ -11,51 +11,13 @@
 #include "frame/oxlan.h"
 #include "net/email.h"
 #include "tests/net/netlog.h"
+#include "tests/support/testfolders.h"
+#include "tests/support/testpeers.h"
+#include "tests/support/teststrings.h"
 
 using nettest::NowMs;
 
 namespace {
-
-std::string Str(const STRING& s) { return s.Buffer ? std::string(s.Buffer, s.StrLen) : "<null>"; }
-
-std::string Env(const char* name) {
-  char buf[1024];
-  DWORD n = GetEnvironmentVariableA(name, buf, sizeof buf);
-  return n > 0 && n < sizeof buf ? std::string(buf) : std::string();
-}
-
-// The host:port of a peer; fails the test when the program runs without its peers.
-std::string Peer(const char* mode) {
-  std::string port = Env((std::string("OXLAN_NET_") + mode).c_str());
-  EXPECT_FALSE(port.empty()) << "run through tests/tools/netpeers/netpeers.py";
-  return "127.0.0.1:" + port;
-}
-
-std::string Record(const std::string& name) { return Env("OXLAN_NET_DIR") + "\\" + name; }
-
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-// A record file of the peers; waits a little, since a peer writes it as the connection ends.
-std::string ReadRecord(const std::string& name) {
-  std::string path = Record(name);
-  for (int i = 0; i < 300 && !Exists(path); i++) Sleep(10);
-  Sleep(50);
-  std::string out;
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return "<missing " + name + ">";
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  fclose(f);
-  return out;
-}
-
-// Number of records `prefix`-1, -2, ... that exist, so that the next one can be named.
-int CountRecords(const std::string& prefix, const char* suffix) {
-  int n = 0;
-  while (Exists(Record(prefix + "-" + std::to_string(n + 1) + suffix))) n++;
-  return n;
-}
 
 struct RESULT {
   bool ok;

@@ -13,48 +13,10 @@
 
 #include "frame/oxlanapp.h"
 #include "net/email.h"
+#include "tests/support/testpaths.h"
+#include "tests/support/testpeers.h"
 
 namespace {
-
-std::string WinPath(std::string unixPath) {
-  for (char& c : unixPath)
-    if (c == '/') c = '\\';
-  return "Z:" + unixPath;
-}
-
-std::string Env(const char* name) {
-  char buf[1024];
-  DWORD n = GetEnvironmentVariableA(name, buf, sizeof buf);
-  return n > 0 && n < sizeof buf ? std::string(buf) : std::string();
-}
-
-std::string Peer(const char* mode) {
-  std::string port = Env((std::string("OXLAN_NET_") + mode).c_str());
-  EXPECT_FALSE(port.empty()) << "run through tests/tools/netpeers/netpeers.py";
-  return "127.0.0.1:" + port;
-}
-
-std::string ReadRecord(const std::string& name) {
-  std::string path = Env("OXLAN_NET_DIR") + "\\" + name;
-  for (int i = 0; i < 300 && GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES; i++) Sleep(10);
-  Sleep(50);
-  std::string out;
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return "<missing " + name + ">";
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  fclose(f);
-  return out;
-}
-
-int CountRecords(const std::string& prefix, const char* suffix) {
-  int n = 0;
-  while (GetFileAttributesA((Env("OXLAN_NET_DIR") + "\\" + prefix + "-" + std::to_string(n + 1) +
-                             suffix).c_str()) != INVALID_FILE_ATTRIBUTES)
-    n++;
-  return n;
-}
 
 std::string Text(HWND window, int id) {
   char buf[1024] = "";

@@ -7,13 +7,9 @@
 #include <map>
 #include <string>
 
-namespace {
+#include "tests/support/testpaths.h"
 
-std::string WinPath(std::string unixPath) {
-  for (char& c : unixPath)
-    if (c == '/') c = '\\';
-  return "Z:" + unixPath;
-}
+namespace {
 
 const std::string kBin = WinPath(OXLAN_BIN_DIR);
 

@@ -12,10 +12,10 @@
 #include "frame/oxlan.h"
 #include "os/osys.h"
 #include "os/osysfile.h"
+#include "tests/support/testfiles.h"
+#include "tests/support/teststrings.h"
 
 namespace {
-
-std::string Str(const STRING& s) { return s.Buffer ? std::string(s.Buffer, s.StrLen) : "<null>"; }
 
 // A system folder as expansion uses it: without its trailing backslash.
 std::string Folder(int type) {
@@ -200,18 +200,6 @@ TEST(ShellStrings, DefinedStringsAndTheirOrder) {
   EXPECT_EQ(stored, 32 - 12);
   EXPECT_EQ(Str(FILENAME("%FILL25%\\x")), "%FILL25%\\x") << "not stored when full";
   EXPECT_FALSE(FILENAME::ShellStringsInit()) << "already done";
-}
-
-std::string ReadFile(const std::string& name) {
-  std::ifstream f(name, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const std::string& name, const std::string& data) {
-  std::ofstream f(name, std::ios::binary);
-  f << data;
 }
 
 // A fresh folder for the file operations.

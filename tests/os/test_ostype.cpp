@@ -10,17 +10,11 @@
 
 #include "os/osys.h"
 #include "os/osysfile.h"
+#include "tests/support/testfiles.h"
+#include "tests/support/testfolders.h"
+#include "tests/support/teststrings.h"
 
 namespace {
-
-std::string Str(const STRING& s) { return s.Buffer ? std::string(s.Buffer, s.StrLen) : "<null>"; }
-
-std::string ReadFile(const std::string& name) {
-  std::ifstream f(name, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 const char* kAppDefaults = "Software\\Wine\\AppDefaults\\logprobe.exe";
 
@@ -39,11 +33,9 @@ class ReportedVersion {
   ~ReportedVersion() { RegDeleteKeyA(HKEY_CURRENT_USER, kAppDefaults); }
 };
 
-std::string BinDir() { return Str(FILENAME(OSYS::GetModuleName()).GetPath()); }
-
 void RunProbe(const std::string& arguments) {
   int code = -1;
-  EXPECT_TRUE(OSYS::StartProgram((BinDir() + "\\logprobe.exe").c_str(), arguments.c_str(), nullptr,
+  EXPECT_TRUE(OSYS::StartProgram((BinDir() + "logprobe.exe").c_str(), arguments.c_str(), nullptr,
                                  nullptr, SP_SYNC, nullptr, &code));
   EXPECT_EQ(code, 0);
 }
@@ -75,7 +67,7 @@ TEST(OsType, GenerationsAndTheCommonFolderOfType12) {
 }
 
 TEST(OsType, DefaultLogBeforeVistaIsBesideTheProgram) {
-  std::string beside = BinDir() + "\\logit.log";
+  std::string beside = BinDir() + "logit.log";
   DeleteFileA(beside.c_str());
   {
     ReportedVersion version("winxp");

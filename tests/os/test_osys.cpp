@@ -14,15 +14,10 @@
 #include "os/osys.h"
 #include "os/osysfile.h"
 #include "resources/strings.h"
+#include "tests/support/teststrings.h"
+#include "tests/support/testtext.h"
 
 namespace {
-
-std::string Str(const STRING& s) { return s.Buffer ? std::string(s.Buffer, s.StrLen) : "<null>"; }
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = (char)tolower((unsigned char)c);
-  return s;
-}
 
 const char* kShellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 

@@ -16,41 +16,18 @@
 #include "frame/oxlan.h"
 #include "os/osys.h"
 #include "os/osysfile.h"
+#include "tests/support/testfiles.h"
+#include "tests/support/testfolders.h"
+#include "tests/support/teststrings.h"
 
 namespace {
 
-std::string Str(const STRING& s) { return s.Buffer ? std::string(s.Buffer, s.StrLen) : "<null>"; }
-
 std::string Here() { return Str(OSYS::GetCurrentDir()); }
-
-void WriteFile(const std::string& name, const std::string& data) {
-  std::ofstream f(name, std::ios::binary);
-  f << data;
-}
-
-std::string ReadFile(const std::string& name) {
-  std::ifstream f(name, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-bool Exists(const std::string& name) { return GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-// Removes a folder with everything in it (also what the functions under test leave alone).
-void Wipe(const std::string& dir) {
-  std::string from = dir + '\0';
-  SHFILEOPSTRUCTA op = {};
-  op.wFunc = FO_DELETE;
-  op.pFrom = from.c_str();
-  op.fFlags = FOF_NO_UI;
-  SHFileOperationA(&op);
-}
 
 // A fresh tree: d\sub\f.txt, d\g.txt (and whatever `extra` adds below d).
 std::string Tree(const char* name, std::initializer_list<const char*> extra = {}) {
   std::string d = Here() + "\\" + name;
-  Wipe(d);
+  RemoveTree(d);
   EXPECT_FALSE(Exists(d)) << d;
   EXPECT_TRUE(OSYS::MakePath((d + "\\sub").c_str()));
   WriteFile(d + "\\sub\\f.txt", "f");
@@ -143,7 +120,7 @@ TEST(TreeOperations, OddNamesAreCopiedAndRemovedInsideTheTree) {
   // A file of the same name in the current directory is no part of the tree.
   WriteFile("~$notes.docx", "stays");
   std::string copy = Here() + "\\ct_odd";
-  Wipe(copy);
+  RemoveTree(copy);
   int failures = gAssertFailures;
   EXPECT_TRUE(OSYS::CopyTree(d.c_str(), copy.c_str(), "*.*", true, false));
   EXPECT_EQ(gAssertFailures, failures) << gLastAssertion;
@@ -156,7 +133,7 @@ TEST(TreeOperations, OddNamesAreCopiedAndRemovedInsideTheTree) {
 
 TEST(MakePath, CreatesEveryMissingFolder) {
   std::string base = Here() + "\\mp_base";
-  Wipe(base);
+  RemoveTree(base);
   EXPECT_TRUE(OSYS::MakePath((base + "\\a\\b\\c").c_str()));
   EXPECT_TRUE(FILENAME((base + "\\a\\b\\c").c_str()).IsDirectory());
   EXPECT_TRUE(OSYS::MakePath((base + "\\a\\b\\c").c_str())) << "existing";
@@ -213,7 +190,7 @@ TEST(DeleteTree, NeverFollowsALinkedFolder) {
 TEST(CopyTree, CopiesAndKeepsExisting) {
   std::string d = Tree("ct_src", {"sub\\deeper\\", "sub\\deeper\\h.txt", "empty\\"});
   std::string e = Here() + "\\ct_dst";
-  Wipe(e);
+  RemoveTree(e);
   EXPECT_TRUE(OSYS::CopyTree(d.c_str(), e.c_str(), "*.*", true, false));
   EXPECT_EQ(ReadFile(e + "\\sub\\f.txt"), "f");
   EXPECT_EQ(ReadFile(e + "\\g.txt"), "g");
@@ -232,7 +209,7 @@ TEST(CopyTree, CopiesAndKeepsExisting) {
 
   // Without recursion only the top folder's files are copied.
   std::string flat = Here() + "\\ct_flat";
-  Wipe(flat);
+  RemoveTree(flat);
   EXPECT_TRUE(OSYS::CopyTree(d.c_str(), flat.c_str(), "*.*", false, false));
   EXPECT_TRUE(Exists(flat + "\\g.txt"));
   EXPECT_FALSE(Exists(flat + "\\sub"));

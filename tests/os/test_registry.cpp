@@ -7,24 +7,13 @@
 
 #include "frame/oxlan.h"
 #include "os/registry.h"
+#include "tests/support/assertwatch.h"
+#include "tests/support/testregistry.h"
+#include "tests/support/teststrings.h"
 
 namespace {
 
 const char kBase[] = "Software\\OxlanRegistryTest";
-
-std::string Str(const STRING& s) { return s.Buffer ? std::string(s.Buffer, s.StrLen) : "<null>"; }
-
-bool KeyExists(HKEY root, const std::string& path) {
-  HKEY k;
-  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
-  RegCloseKey(k);
-  return true;
-}
-
-struct AssertCounter {
-  int before = gAssertFailures;
-  int Raised() const { return gAssertFailures - before; }
-};
 
 // Every test starts and ends without the scratch key.
 class Registry : public testing::Test {
@@ -74,9 +63,9 @@ TEST_F(Registry, CommonConstructorCreatesTheKey) {
   EXPECT_EQ(root.Root, HKEY_CURRENT_USER);
   EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, std::string(kBase) + "\\Other"));
 
-  AssertCounter counter;
+  ASSERTWATCH counter;
   REGISTRY special("<self>", kBase, 1);
-  EXPECT_EQ(counter.Raised(), 1);
+  EXPECT_EQ(counter.Count(), 1);
   EXPECT_STREQ(gLastAssertion, "app[0]!='<'");
   EXPECT_TRUE(special.IsOpen()) << "the key is still opened";
 }
@@ -106,10 +95,10 @@ TEST_F(Registry, OpenModes) {
   EXPECT_EQ(Str(out), "written");
   EXPECT_FALSE(read.Write("x", "read-only")) << "read access does not write";
 
-  AssertCounter counter;
+  ASSERTWATCH counter;
   REGISTRY bad(HKEY_CURRENT_USER, kBase, "Deep", 5);
   EXPECT_FALSE(bad.IsOpen());
-  EXPECT_EQ(counter.Raised(), 1);
+  EXPECT_EQ(counter.Count(), 1);
   EXPECT_STREQ(gLastAssertion, "FALSE");
 }
 

@@ -11,16 +11,14 @@
 #include "frame/oxlan.h"
 #include "os/osys.h"
 #include "os/osysfile.h"
+#include "tests/support/testfolders.h"
+#include "tests/support/teststrings.h"
 
 namespace {
 
-std::string Str(const STRING& s) { return s.Buffer ? std::string(s.Buffer, s.StrLen) : "<null>"; }
-
 std::string ProbeIn(const std::string& dir) { return dir + "\\startprobe.exe"; }
 
-std::string BinDir() { return Str(FILENAME(OSYS::GetModuleName()).GetPath()); }
-
-std::string Probe() { return ProbeIn(BinDir()); }
+std::string Probe() { return BinDir() + "startprobe.exe"; }
 
 // A fresh folder under the test's folder; with a space in its name when asked.
 std::string WorkDir(const char* name) {

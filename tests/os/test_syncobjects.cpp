@@ -12,6 +12,7 @@
 #include "frame/oxlan.h"
 #include "os/dllinterface.h"
 #include "os/syncobjects.h"
+#include "tests/support/testfiles.h"
 
 namespace {
 
@@ -155,13 +156,6 @@ TEST(ThreadPriority, RaisedForTheScopeOnly) {
     EXPECT_FALSE(raise.RaiseOk);
   }
   EXPECT_EQ(GetThreadPriority(self), THREAD_PRIORITY_NORMAL);
-}
-
-std::string ReadFile(const char* name) {
-  std::ifstream f(name, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
 }
 
 TEST(DllInterface, LoadLookUpUnload) {

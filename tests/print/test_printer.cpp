@@ -11,6 +11,9 @@
 
 #include "frame/oxlan.h"
 #include "print/printer.h"
+#include "tests/support/testfiles.h"
+#include "tests/support/testfolders.h"
+#include "tests/support/testpaths.h"
 #include "tests/tools/pilot/pilot_client.h"
 
 namespace {
@@ -18,35 +21,6 @@ namespace {
 typedef std::vector<std::string> LINES;
 
 const char kOutput[] = "printout.ps";
-
-std::string ReadFile(const std::string& name) {
-  std::string out;
-  FILE* f = fopen(name.c_str(), "rb");
-  if (!f) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  fclose(f);
-  return out;
-}
-
-bool Exists(const char* name) { return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES; }
-
-// The Linux path of a file of this folder, through Wine's own conversion.
-std::string UnixPath(const char* name) {
-  typedef char*(CDECL * TOUNIX)(LPCWSTR);
-  TOUNIX toUnix = reinterpret_cast<TOUNIX>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-  char full[MAX_PATH + 1];
-  WCHAR wide[MAX_PATH + 1];
-  if (!toUnix || !GetFullPathNameA(name, sizeof full, full, nullptr) ||
-      !MultiByteToWideChar(CP_ACP, 0, full, -1, wide, MAX_PATH + 1))
-    return std::string();
-  char* path = toUnix(wide);
-  std::string out = path ? path : "";
-  if (path) HeapFree(GetProcessHeap(), 0, path);
-  return out;
-}
 
 std::string Utf8From1252(const std::string& text) {
   std::wstring wide(text.size(), L'\0');

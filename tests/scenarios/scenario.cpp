@@ -15,15 +15,11 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/testtext.h"
+
 namespace {
 
 const char kUninstallBase[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-
-std::string Lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
-  return text;
-}
 
 // The configuration every scenario starts from: the demo product under the scenario's tag.
 std::vector<std::pair<std::string, std::string>> BaseConfig(const std::string& tag) {
@@ -104,7 +100,7 @@ SCENARIO::SCENARIO(const std::string& tag, const std::vector<CONFIGLINE>& change
   char cwd[MAX_PATH];
   GetCurrentDirectoryA(sizeof cwd, cwd);
   Dist = std::string(cwd) + "\\dist_" + tag;
-  DeleteTree(Dist);
+  RemoveTree(Dist);
   CreateDirectoryA(Dist.c_str(), nullptr);
   for (const char* name : {"setup.exe", "setupenglish.dll", "setupgerman.dll"})
     CopyInto(PilotProgramPath(name), Dist, name);
@@ -123,7 +119,7 @@ std::vector<CONFIGLINE> UnattendedKeys() {
 }
 
 void SCENARIO::Configure(const std::vector<CONFIGLINE>& changes) {
-  WriteText(Dist + "\\setup.cfg", ConfigText(Tag, changes));
+  WriteFile(Dist + "\\setup.cfg", ConfigText(Tag, changes));
 }
 
 void SCENARIO::UseWindowsVersion(const char* version) {
@@ -142,9 +138,9 @@ void SCENARIO::Forget() const {
   RegDeleteTree(HKEY_LOCAL_MACHINE, UninstallKey());
   RegDeleteTree(HKEY_CLASSES_ROOT, Extension);
   RegDeleteTree(HKEY_CLASSES_ROOT, Tag + "Note");
-  DeleteTree(InstallDir);
-  DeleteTree(GroupDir);
-  DeleteTree(ShellFolder(CSIDL_COMMON_PROGRAMS) + "\\" + Tag);
+  RemoveTree(InstallDir);
+  RemoveTree(GroupDir);
+  RemoveTree(ShellFolder(CSIDL_COMMON_PROGRAMS) + "\\" + Tag);
   DeleteFileA((ShellFolder(CSIDL_DESKTOPDIRECTORY) + "\\" + Tag + ".lnk").c_str());
 }
 
@@ -242,8 +238,6 @@ bool RegText(HKEY root, const std::string& key, const char* value, std::string* 
   return true;
 }
 
-bool RegKeyExists(HKEY root, const std::string& key) { return RegEntries(root, key) >= 0; }
-
 int RegEntries(HKEY root, const std::string& key) {
   HKEY h;
   if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return -1;
@@ -301,27 +295,6 @@ bool FileExists(const std::string& path) {
 bool DirExists(const std::string& path) {
   DWORD a = GetFileAttributesA(path.c_str());
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-void DeleteTree(const std::string& path) {
-  if (!DirExists(path)) return;
-  std::string from = path + std::string(1, '\0');
-  SHFILEOPSTRUCTA op = {};
-  op.wFunc = FO_DELETE;
-  op.pFrom = from.c_str();
-  op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
-  SHFileOperationA(&op);
 }
 
 std::string ShellFolder(int csidl) {
@@ -441,7 +414,7 @@ namespace {
 
 bool SameText(std::string a, std::string b) { return Lower(a) == Lower(b); }
 
-bool Contains(const std::string& list, const std::string& item) {
+bool InList(const std::string& list, const std::string& item) {
   return ("|" + list + "|").find("|" + item + "|") != std::string::npos;
 }
 
@@ -484,7 +457,7 @@ void ExpectInstalled(const SCENARIO& s, const std::string& dir, const char* vers
   }
   ASSERT_TRUE(RegText(HKEY_LOCAL_MACHINE, key, "UninstallFiles", &v));
   for (const char* entry : {"notely.exe", "docs/manual.txt", "notely.ini", "welcome.note"})
-    EXPECT_TRUE(Contains(v, entry)) << entry << " in " << v;
+    EXPECT_TRUE(InList(v, entry)) << entry << " in " << v;
 
   EXPECT_TRUE(RegText(HKEY_CLASSES_ROOT, s.Extension, "", &v) && v == s.Tag + "Note") << v;
   EXPECT_TRUE(RegText(HKEY_CLASSES_ROOT, s.Tag + "Note\\shell\\open\\command", "", &v) &&
@@ -496,12 +469,12 @@ void ExpectInstalled(const SCENARIO& s, const std::string& dir, const char* vers
         << v;
     ASSERT_TRUE(RegText(HKEY_LOCAL_MACHINE, key, "UninstallStartmenuFiles", &v));
     for (const std::string& name : {s.Tag, std::string("Read me"), std::string("Web")})
-      EXPECT_TRUE(Contains(v, name)) << name << " in " << v;
+      EXPECT_TRUE(InList(v, name)) << name << " in " << v;
     ExpectShortcut(s.GroupDir + "\\" + s.Tag + ".lnk", dir + "\\notely.exe", "");
     ExpectShortcut(s.GroupDir + "\\Read me.lnk", dir + "\\notely.exe", "readme.txt");
     std::string uninstall = Replaced(s.Text(2998), "$PROGRAM", "Notely");
     ExpectShortcut(s.GroupDir + "\\" + uninstall + ".lnk", dir + "\\setup.exe", "-remove " + s.Tag);
-    EXPECT_NE(ReadText(s.GroupDir + "\\Web.URL").find("https://example.org/notely"), std::string::npos);
+    EXPECT_NE(ReadFile(s.GroupDir + "\\Web.URL").find("https://example.org/notely"), std::string::npos);
   }
   std::string onDesktop = ShellFolder(CSIDL_DESKTOPDIRECTORY) + "\\" + s.Tag + ".lnk";
   EXPECT_EQ(FileExists(onDesktop), desktop) << onDesktop;
@@ -512,9 +485,9 @@ void ExpectInstalled(const SCENARIO& s, const std::string& dir, const char* vers
 }
 
 void ExpectRemoved(const SCENARIO& s) {
-  EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, s.UninstallKey())) << "the record goes";
-  EXPECT_FALSE(RegKeyExists(HKEY_CLASSES_ROOT, s.Extension)) << "the file type goes";
-  EXPECT_FALSE(RegKeyExists(HKEY_CLASSES_ROOT, s.Tag + "Note"));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, s.UninstallKey())) << "the record goes";
+  EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, s.Extension)) << "the file type goes";
+  EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, s.Tag + "Note"));
   EXPECT_FALSE(DirExists(s.GroupDir)) << "the program group goes";
   EXPECT_FALSE(FileExists(ShellFolder(CSIDL_DESKTOPDIRECTORY) + "\\" + s.Tag + ".lnk"))
       << "the desktop shortcut goes";

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/testfiles.h"
+#include "tests/support/testfolders.h"
+#include "tests/support/testregistry.h"
 #include "tests/tools/pilot/pilot_client.h"
 
 // One line of setup.cfg: replaces the key's line of the scenario's configuration, or removes it
@@ -77,7 +80,6 @@ std::string BoxPattern(const std::string& text);
 std::string Replaced(std::string text, const std::string& from, const std::string& to);
 
 bool RegText(HKEY root, const std::string& key, const char* value, std::string* out);
-bool RegKeyExists(HKEY root, const std::string& key);
 // Number of values and subkeys of an existing key; -1 when it is missing.
 int RegEntries(HKEY root, const std::string& key);
 void RegDeleteTree(HKEY root, const std::string& key);
@@ -87,9 +89,6 @@ void RegDeleteTree(HKEY root, const std::string& key);
 bool CloseFolderWindow(const std::string& name, DWORD waitMs);
 bool FileExists(const std::string& path);
 bool DirExists(const std::string& path);
-std::string ReadText(const std::string& path);
-void WriteText(const std::string& path, const std::string& text);
-void DeleteTree(const std::string& path);
 // A shell folder (CSIDL_...) without trailing backslash.
 std::string ShellFolder(int csidl);
 // Target and arguments of a .LNK file; false when it cannot be loaded.

@@ -32,7 +32,7 @@ TEST(Cancel, OnEachPage) {
     DWORD exitCode = c.copied ? 3 : 2;
     ExpectCompleted(s.Run(script + "exit " + std::to_string(exitCode) + " 30"), c.tag, exitCode);
 
-    EXPECT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE, s.UninstallKey())) << c.tag;
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, s.UninstallKey())) << c.tag;
     EXPECT_FALSE(FileExists(s.InstallDir + "\\install.tmp")) << c.tag;
     if (c.copied) {
       EXPECT_TRUE(FileExists(s.InstallDir + "\\notely.exe")) << c.tag;

@@ -98,7 +98,7 @@ std::string Output(const std::string& commandLine) {
     CloseHandle(pi.hProcess);
   }
   CloseHandle(out);
-  std::string text = ReadText(name);
+  std::string text = ReadFile(name);
   DeleteFileA(name);
   return text;
 }

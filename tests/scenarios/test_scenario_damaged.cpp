@@ -26,7 +26,7 @@ std::string DirectoryPastTheEnd(std::string zip) {
 
 TEST(Damaged, PayloadOrConfigurationIsReportedOnceBeforeAnyPage) {
   SCENARIO probe("ScDamaged");
-  const std::string zip = ReadText(probe.Dist + "\\setup.fil");
+  const std::string zip = ReadFile(probe.Dist + "\\setup.fil");
   ASSERT_GT(zip.size(), 100u);
   probe.Forget();
   struct Case {
@@ -50,7 +50,7 @@ TEST(Damaged, PayloadOrConfigurationIsReportedOnceBeforeAnyPage) {
     SCENARIO s(c.tag);
     std::string path = s.Dist + "\\" + c.file;
     if (!c.contents) DeleteFileA(path.c_str());
-    else WriteText(path, c.data);
+    else WriteFile(path, c.data);
     std::string text = Replaced(s.Text(c.textId), "$FILE", c.file);
     std::string script = "wait \"" + s.Text(2900) + "\" 30; expect 65535 " + BoxPattern(text) +
                          "; answer ok; exit 1 30";
@@ -58,7 +58,7 @@ TEST(Damaged, PayloadOrConfigurationIsReportedOnceBeforeAnyPage) {
     EXPECT_EQ(run.PilotExit, 0) << run.Report;
     EXPECT_TRUE(run.ChildEnded);
     EXPECT_EQ(run.ChildExit, (unsigned)SETUPEXIT_NOSTART);
-    EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, s.UninstallKey()));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, s.UninstallKey()));
     EXPECT_FALSE(DirExists(s.InstallDir));
     EXPECT_FALSE(DirExists(RunFolderOf(c.tag)));
     s.Forget();
@@ -92,10 +92,10 @@ TEST(Damaged, UnreadableConfigLinesAreAskedAboutOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);
     SCENARIO s(c.tag);
-    std::string config = ReadText(s.Dist + "\\setup.cfg");
+    std::string config = ReadFile(s.Dist + "\\setup.cfg");
     int line = 1;
     for (char ch : config) line += ch == '\n';
-    WriteText(s.Dist + "\\setup.cfg", config + c.added);
+    WriteFile(s.Dist + "\\setup.cfg", config + c.added);
     std::string text = Replaced(s.Text(3443), "$FILE", "setup.cfg");
     if (c.count) {
       text = Replaced(Replaced(text, "$COUNT", std::to_string(c.count)), "$LINE", std::to_string(line));
@@ -110,10 +110,10 @@ TEST(Damaged, UnreadableConfigLinesAreAskedAboutOnce) {
     EXPECT_EQ(run.ChildExit, c.goOn ? (unsigned)SETUPEXIT_CANCELLED : (unsigned)SETUPEXIT_NOSTART);
     // The lines are still recorded for whoever investigates.
     if (c.first) {
-      EXPECT_NE(ReadText(s.Dist + "\\assert.log").find(c.first), std::string::npos);
+      EXPECT_NE(ReadFile(s.Dist + "\\assert.log").find(c.first), std::string::npos);
     }
     // Only a started wizard opens (makes) the product's key.
-    EXPECT_EQ(RegKeyExists(HKEY_LOCAL_MACHINE, s.UninstallKey()), c.goOn);
+    EXPECT_EQ(KeyExists(HKEY_LOCAL_MACHINE, s.UninstallKey()), c.goOn);
     EXPECT_FALSE(DirExists(s.InstallDir));
     s.Forget();
   }
@@ -121,11 +121,11 @@ TEST(Damaged, UnreadableConfigLinesAreAskedAboutOnce) {
 
 TEST(Damaged, UnreadableAdvertisingFileSkipsItsPage) {
   SCENARIO s("ScAdvBroken");
-  WriteText(s.Dist + "\\advert.cfg", "Product=Notely Pro\r\nthis line has no equals sign\r\n");
+  WriteFile(s.Dist + "\\advert.cfg", "Product=Notely Pro\r\nthis line has no equals sign\r\n");
   std::string script = s.Welcome() + s.License() + s.Directory() + s.Copy() + s.Group(false) +
                        s.Finish() + s.FinalBox() + "exit 0 60";
   ExpectCompleted(s.Run(script), s.Tag);
-  std::string log = ReadText(s.Dist + "\\setup.log");
+  std::string log = ReadFile(s.Dist + "\\setup.log");
   EXPECT_NE(log.find("advert.cfg has 1 unreadable lines"), std::string::npos);
   s.Forget();
 }
@@ -155,33 +155,33 @@ TEST(Damaged, ArchiveThatFailsWhileCopyingEndsAsAFailedCopy) {
 TEST(Damaged, UnfinishedCopyIsUndoneAtTheNextStart) {
   SCENARIO s("ScRecover");
   const std::string other = RunFolderOf("ScRecoverOther"), mine = RunFolderOf(s.Tag);
-  DeleteTree(other);
-  DeleteTree(mine);
+  RemoveTree(other);
+  RemoveTree(mine);
   CreateDirectoryA(s.InstallDir.c_str(), nullptr);
-  WriteText(s.InstallDir + "\\readme.txt", "new readme\r\n");
-  WriteText(s.InstallDir + "\\leftover.txt", "new file\r\n");
+  WriteFile(s.InstallDir + "\\readme.txt", "new readme\r\n");
+  WriteFile(s.InstallDir + "\\leftover.txt", "new file\r\n");
   CreateDirectoryA((ShellFolder(CSIDL_COMMON_APPDATA) + "\\OxLan Setup").c_str(), nullptr);
   for (const std::string& folder : {mine, other}) {
     CreateDirectoryA(folder.c_str(), nullptr);
     CreateDirectoryA((folder + "\\kept").c_str(), nullptr);
-    WriteText(folder + "\\kept\\1", "old readme\r\n");
+    WriteFile(folder + "\\kept\\1", "old readme\r\n");
   }
-  WriteText(mine + "\\journal", "OxLan setup journal 1\r\nproduct " + s.Tag + "\r\ninstalldir " +
+  WriteFile(mine + "\\journal", "OxLan setup journal 1\r\nproduct " + s.Tag + "\r\ninstalldir " +
                                     s.InstallDir + "\r\nkept 1 " + s.InstallDir + "\\readme.txt\r\nnew " +
                                     s.InstallDir + "\\leftover.txt\r\n");
-  WriteText(other + "\\journal", "OxLan setup journal 1\r\nproduct ScRecoverOther\r\ninstalldir C:\\Other\r\n");
+  WriteFile(other + "\\journal", "OxLan setup journal 1\r\nproduct ScRecoverOther\r\ninstalldir C:\\Other\r\n");
 
   PILOTRUN run = s.Run(s.Cancel(2912) + "exit");
   EXPECT_EQ(run.PilotExit, 0) << run.Report;
-  EXPECT_EQ(ReadText(s.InstallDir + "\\readme.txt"), "old readme\r\n");
+  EXPECT_EQ(ReadFile(s.InstallDir + "\\readme.txt"), "old readme\r\n");
   EXPECT_FALSE(FileExists(s.InstallDir + "\\leftover.txt"));
   EXPECT_FALSE(DirExists(mine));
   EXPECT_TRUE(FileExists(other + "\\journal"));
-  std::string log = ReadText(s.Dist + "\\setup.log");
+  std::string log = ReadFile(s.Dist + "\\setup.log");
   EXPECT_NE(log.find("unfinished copy of ScRecover into"), std::string::npos) << log;
   EXPECT_NE(log.find("put back " + s.InstallDir + "\\readme.txt"), std::string::npos) << log;
   EXPECT_NE(log.find("ScRecoverOther into C:\\Other: another product, left alone"), std::string::npos);
-  DeleteTree(other);
+  RemoveTree(other);
   s.Forget();
 }
 

@@ -73,8 +73,8 @@ TEST(Hooks, CallsAroundTheWizard) {
       expected.push_back("NewSetupHook 2 1");
       expected.push_back("NewSetupHook 13 1");
     }
-    std::vector<std::string> calls = DriverCalls(ReadText(log));
-    EXPECT_EQ(calls, expected) << c.tag << ":\n" << ReadText(log);
+    std::vector<std::string> calls = DriverCalls(ReadFile(log));
+    EXPECT_EQ(calls, expected) << c.tag << ":\n" << ReadFile(log);
     s.Forget();
   }
 }
@@ -99,7 +99,7 @@ TEST(Hooks, ReadSetupSilent) {
       ExpectCompleted(s.Run(s.Finish() + "exit 0 60"), c.tag);
     SetEnvironmentVariableA("SETUPHOOK_KEY", nullptr);
     SetEnvironmentVariableA("SETUPHOOK_LOG", nullptr);
-    std::string record = ReadText(log);
+    std::string record = ReadFile(log);
     EXPECT_NE(record.find("NewSetupHook 1 9"), std::string::npos) << record;
     EXPECT_NE(record.find(std::string("Config SetupSilent=") + c.value + "\r\n"), std::string::npos)
         << c.tag << ":\n" << record;
@@ -122,7 +122,7 @@ TEST(Hooks, ExampleHookOfTheDocs) {
   ASSERT_TRUE(CopyFileA((PilotProgramPath("..\\hooklib\\example\\") + "setuphook.dll").c_str(),
                         (s.Dist + "\\setuphook.dll").c_str(), FALSE));
   ExpectCompleted(s.Run(s.Finish() + "exit 0 60"), s.Tag);
-  EXPECT_EQ(ReadText(s.InstallDir + "\\examplehook.txt"), "Installed by setup.exe, wizard result 1.\r\n");
+  EXPECT_EQ(ReadFile(s.InstallDir + "\\examplehook.txt"), "Installed by setup.exe, wizard result 1.\r\n");
   s.Forget();
 }
 
@@ -161,7 +161,7 @@ TEST(Hooks, AForeignLibrarySeesEverySlotOfEveryReason) {
       "N 13 1 0 0 0 0",
   };
   std::vector<std::string> calls;
-  std::istringstream in(ReadText(log));
+  std::istringstream in(ReadFile(log));
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     // One enter and one leave of the welcome step stand for every step.
@@ -169,7 +169,7 @@ TEST(Hooks, AForeignLibrarySeesEverySlotOfEveryReason) {
     if (step && line.rfind("N 5 1 ", 0) != 0 && line.rfind("N 6 1 ", 0) != 0) continue;
     calls.push_back(line);
   }
-  ASSERT_EQ(calls.size(), expected.size()) << ReadText(log);
+  ASSERT_EQ(calls.size(), expected.size()) << ReadFile(log);
   for (size_t i = 0; i < calls.size(); i++)
     EXPECT_TRUE(std::regex_match(calls[i], std::regex(expected[i])))
         << calls[i] << "\n  expected: " << expected[i];

@@ -30,10 +30,10 @@ TEST(Hostile, NamesThatLeaveTheirFoldersAndSystemKeys) {
   std::string deleteVictim = programFiles + "\\victim_ScHostile.txt";
   for (const std::string& path : {copyVictim, linkVictim, deleteVictim}) {
     CreateDirectoryA(path.substr(0, path.rfind('\\')).c_str(), nullptr);
-    WriteText(path, "victim");
+    WriteFile(path, "victim");
   }
   CreateDirectoryA(copySource.substr(0, copySource.rfind('\\')).c_str(), nullptr);
-  WriteText(copySource, "payload");
+  WriteFile(copySource, "payload");
   const char* const systemKeys[] = {"CLSID", "txtfile", ".txt", "*"};
   std::string before[4];
   for (int i = 0; i < 4; i++) before[i] = ClassDefault(systemKeys[i]);
@@ -58,15 +58,15 @@ TEST(Hostile, NamesThatLeaveTheirFoldersAndSystemKeys) {
 
   ExpectInstalled(s, s.InstallDir, "1.2", true, true);
   for (const std::string& path : {copyVictim, linkVictim, deleteVictim})
-    EXPECT_EQ(ReadText(path), "victim") << path;
+    EXPECT_EQ(ReadFile(path), "victim") << path;
   for (int i = 0; i < 4; i++) EXPECT_EQ(ClassDefault(systemKeys[i]), before[i]) << systemKeys[i];
   for (const char* key : {"OxHRoot", "OxHClsid", "OxHStar", ".oxhbad1", ".oxhbad2"})
-    EXPECT_FALSE(RegKeyExists(HKEY_CLASSES_ROOT, key)) << key;
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, key)) << key;
   std::string created;
   EXPECT_TRUE(RegText(HKEY_LOCAL_MACHINE, s.UninstallKey(), "UninstallPathCreated", &created));
   EXPECT_EQ(created, "1") << "the installation created its folder";
 
-  std::string log = ReadText(s.Dist + "\\setup.log");
+  std::string log = ReadFile(s.Dist + "\\setup.log");
   for (const char* line : {"CopyToDest ..\\..\\victim_ScHostile\\target.txt refused",
                            "DeleteAfterExtract ..\\victim_ScHostile.txt refused",
                            "shortcut '..\\..\\..\\victim_ScHostile\\evil' refused",

@@ -33,13 +33,13 @@ TEST(NewInstallation, PageByPageOnEachWindowsVersion) {
 TEST(NewInstallation, IntoAFolderTypedOnTheDirectoryPage) {
   SCENARIO s("ScNewTyped");
   std::string folder = s.InstallDir + " typed";
-  DeleteTree(folder);
+  RemoveTree(folder);
   std::string script = s.Welcome() + s.License() + s.Directory(folder) + s.Copy() +
                        s.Group(false) + s.Advertise() + s.Finish() + s.FinalBox() + "exit 0 60";
   ExpectCompleted(s.Run(script), "typed folder");
   ExpectInstalled(s, folder, "1.2", true, false);
   EXPECT_FALSE(DirExists(s.InstallDir));
-  DeleteTree(folder);
+  RemoveTree(folder);
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST(Planted, NoLibraryLoadedFromTheProgramsFolderOrThePath) {
     CloseHandle(mutex);
     Sleep(100);
   }
-  EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, s.UninstallKey())) << "the removal ran";
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, s.UninstallKey())) << "the removal ran";
   SetEnvironmentVariableA("PATH", oldPath.c_str());
 
   for (const std::string& folder : {s.Dist, s.InstallDir, onPath})

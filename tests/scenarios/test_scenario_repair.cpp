@@ -29,7 +29,7 @@ TEST(SecondSetup, RepairOfTheSameVersion) {
   // What a repair puts right, and the user's settings that it keeps.
   DeleteFileA((s.InstallDir + "\\readme.txt").c_str());
   SHDeleteValueA(HKEY_LOCAL_MACHINE, s.UninstallKey().c_str(), "DisplayIcon");
-  WriteText(s.InstallDir + "\\notely.ini", kUserSettings);
+  WriteFile(s.InstallDir + "\\notely.ini", kUserSettings);
 
   s.Configure({});
   // The licence page does not come, and the folder cannot be changed.
@@ -38,20 +38,20 @@ TEST(SecondSetup, RepairOfTheSameVersion) {
                        s.Advertise() + s.Finish() + s.FinalBox() + "exit 0 60";
   ExpectCompleted(s.Run(script), "repair");
   ExpectInstalled(s, s.InstallDir, "1.2", true, true);
-  EXPECT_EQ(ReadText(s.InstallDir + "\\notely.ini"), kUserSettings);
+  EXPECT_EQ(ReadFile(s.InstallDir + "\\notely.ini"), kUserSettings);
   s.Forget();
 }
 
 TEST(SecondSetup, UpdateOfAnOlderVersionInItsOwnFolder) {
   SCENARIO s("ScUpdate");
   std::string folder = s.InstallDir + " 1.0";
-  DeleteTree(folder);
+  RemoveTree(folder);
   std::string installPath = "*" + folder;
   InstallUnattended(s, {{"AppVersion", "1.0"}, {"InstallPath", installPath.c_str()}});
   std::string v;
   ASSERT_TRUE(RegText(HKEY_LOCAL_MACHINE, s.UninstallKey(), "DisplayVersion", &v));
   EXPECT_EQ(v, "1.0");
-  WriteText(folder + "\\notely.ini", kUserSettings);
+  WriteFile(folder + "\\notely.ini", kUserSettings);
 
   // Version 1.2 with the default InstallPath: the update stays where 1.0 is.
   s.Configure({});
@@ -60,9 +60,9 @@ TEST(SecondSetup, UpdateOfAnOlderVersionInItsOwnFolder) {
                        s.FinalBox() + "exit 0 60";
   ExpectCompleted(s.Run(script), "update");
   ExpectInstalled(s, folder, "1.2", true, true);
-  EXPECT_EQ(ReadText(folder + "\\notely.ini"), kUserSettings);
+  EXPECT_EQ(ReadFile(folder + "\\notely.ini"), kUserSettings);
   EXPECT_FALSE(DirExists(s.InstallDir));
-  DeleteTree(folder);
+  RemoveTree(folder);
   s.Forget();
 }
 
@@ -71,7 +71,7 @@ std::map<std::string, std::string> Installed(const SCENARIO& s) {
   std::map<std::string, std::string> out;
   for (const char* name : {"readme.txt", "notely-tool.bat", "sample.note", "notely.ini",
                            "notely.exe", "docs\\manual.txt", "welcome.note", "notes of the user.txt"})
-    out[name] = FileExists(s.InstallDir + "\\" + name) ? ReadText(s.InstallDir + "\\" + name) : "<none>";
+    out[name] = FileExists(s.InstallDir + "\\" + name) ? ReadFile(s.InstallDir + "\\" + name) : "<none>";
   for (const char* value : {"DisplayVersion", "UninstallFiles", "UninstallPath", "UninstallString"}) {
     std::string v = "<none>";
     RegText(HKEY_LOCAL_MACHINE, s.UninstallKey(), value, &v);
@@ -105,8 +105,8 @@ TEST(SecondSetup, KilledWhileCopyingIsUndoneAtTheNextStart) {
   SCENARIO s("ScKilled");
   InstallUnattended(s, {{"AppVersion", "1.0"}});
   for (const char* name : {"readme.txt", "notely-tool.bat", "sample.note", "notely.exe"})
-    WriteText(s.InstallDir + "\\" + name, std::string("version 1.0 of ") + name);
-  WriteText(s.InstallDir + "\\notes of the user.txt", kUserSettings);
+    WriteFile(s.InstallDir + "\\" + name, std::string("version 1.0 of ") + name);
+  WriteFile(s.InstallDir + "\\notes of the user.txt", kUserSettings);
   auto before = Installed(s);
 
   std::vector<CONFIGLINE> changes = UnattendedKeys();
@@ -127,7 +127,7 @@ TEST(SecondSetup, KilledWhileCopyingIsUndoneAtTheNextStart) {
   EXPECT_EQ(next.PilotExit, 0) << next.Report;
   EXPECT_EQ(Differences(Installed(s), before), "");
   EXPECT_FALSE(DirExists(runFolder));
-  std::string log = ReadText(s.Dist + "\\setup.log");
+  std::string log = ReadFile(s.Dist + "\\setup.log");
   EXPECT_NE(log.find("unfinished copy of ScKilled into " + s.InstallDir + " found"), std::string::npos) << log;
   s.Forget();
 }

@@ -14,7 +14,7 @@ std::string ProgramFiles() {
 }
 
 bool LogHas(const SCENARIO& s, const std::string& text, const char* log = "setup.log") {
-  return ReadText(s.Dist + "\\" + log).find(text) != std::string::npos;
+  return ReadFile(s.Dist + "\\" + log).find(text) != std::string::npos;
 }
 
 // Ended in time with `exitCode`; with `invisible` no window of it (or of its copy) was seen.
@@ -41,11 +41,11 @@ TEST(Silent, NewInstallationRepairAndUpdate) {
   // A repair puts back a lost file and keeps the user's settings; the quieter switch wins when
   // both are given.
   DeleteFileA((s.InstallDir + "\\readme.txt").c_str());
-  WriteText(s.InstallDir + "\\notely.ini", "[Notely]\r\nFontSize=14\r\n");
+  WriteFile(s.InstallDir + "\\notely.ini", "[Notely]\r\nFontSize=14\r\n");
   ExpectWatched(RunWatched(s.Command("/SILENT /VERYSILENT")), 0, true, "repair");
   EXPECT_TRUE(LogHas(s, "SETUP::WelcomeStep")) << "the run was logged";
   EXPECT_TRUE(FileExists(s.InstallDir + "\\readme.txt"));
-  EXPECT_EQ(ReadText(s.InstallDir + "\\notely.ini"), "[Notely]\r\nFontSize=14\r\n");
+  EXPECT_EQ(ReadFile(s.InstallDir + "\\notely.ini"), "[Notely]\r\nFontSize=14\r\n");
 
   s.Configure({{"AppVersion", "1.3"}});
   ExpectWatched(RunWatched(s.Command("-VERYSILENT")), 0, true, "update");
@@ -90,7 +90,7 @@ TEST(Silent, DirFromTheCommandLine) {
     }
     EXPECT_FALSE(DirExists(earlier + "\\docs")) << c.tag;
     s.Forget();
-    DeleteTree(ProgramFiles() + "\\" + c.tag + " folder");
+    RemoveTree(ProgramFiles() + "\\" + c.tag + " folder");
   }
 }
 
@@ -102,11 +102,11 @@ TEST(Silent, CopyThatCannotWriteAnEntry) {
   CreateDirectoryA((s.InstallDir + "\\readme.txt").c_str(), nullptr);
   ExpectWatched(RunWatched(s.Command("/VERYSILENT")), 4, true, "blocked entry");
   EXPECT_EQ(RegEntries(HKEY_LOCAL_MACHINE, s.UninstallKey()), 0) << "no record is written";
-  EXPECT_FALSE(RegKeyExists(HKEY_CLASSES_ROOT, s.Extension));
+  EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, s.Extension));
   EXPECT_FALSE(DirExists(s.GroupDir));
   EXPECT_TRUE(DirExists(s.InstallDir + "\\readme.txt")) << "the folder in the way stays";
   // Three retries, then the copy is given up.
-  std::string log = ReadText(s.Dist + "\\setup.log");
+  std::string log = ReadFile(s.Dist + "\\setup.log");
   size_t yes = 0;
   for (size_t at = log.find("answer Yes"); at != std::string::npos; at = log.find("answer Yes", at + 1))
     yes++;
@@ -126,7 +126,7 @@ TEST(SilentRemoval, KeepsTheDataUnlessPurged) {
   for (const Case& c : cases) {
     SCENARIO s(c.tag);
     ExpectWatched(RunWatched(s.Command("/VERYSILENT")), 0, true, "installation");
-    WriteText(s.InstallDir + "\\my own.note", "the user's data");
+    WriteFile(s.InstallDir + "\\my own.note", "the user's data");
     std::string command;
     ASSERT_TRUE(RegText(HKEY_LOCAL_MACHINE, s.UninstallKey(), "UninstallString", &command));
     command += std::string(" ") + c.args + " \"/LOGIT:" + s.Dist + "\\remove.log\"";
@@ -155,7 +155,7 @@ TEST(SilentRemoval, FirstInstanceEndsWithTheCopysExitCode) {
   EXPECT_EQ(run.PilotExit, 0) << run.Report;
   ASSERT_TRUE(run.ChildEnded);
   EXPECT_EQ(run.ChildExit, 2u) << "cancelled before anything was removed";
-  EXPECT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE, s.UninstallKey()));
+  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, s.UninstallKey()));
   s.Forget();
 }
 
@@ -182,7 +182,7 @@ TEST(ExitCodes, CouldNotStartOrRefused) {
   for (Case& c : cases) {
     SCENARIO s(c.tag, c.changes, c.withConfig);
     if (std::string(c.tag) == "ScExDirFile") {
-      WriteText(s.Dist + "\\blocker", "a file");
+      WriteFile(s.Dist + "\\blocker", "a file");
       c.args = "\"/DIR:" + s.Dist + "\\blocker\\Notely\" /VERYSILENT";
     }
     ExpectWatched(RunWatched(s.Command(c.args)), c.exitCode, true, c.tag);

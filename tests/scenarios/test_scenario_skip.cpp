@@ -27,7 +27,7 @@ TEST(SkipKeys, WithoutAppVersionNoVersionIsRecorded) {
 TEST(SkipKeys, CompleteInstallPath) {
   SCENARIO s("ScSkipPath");
   std::string folder = ShellFolder(CSIDL_COMMON_APPDATA) + "\\ScSkipPath Apps\\Notely";
-  DeleteTree(ShellFolder(CSIDL_COMMON_APPDATA) + "\\ScSkipPath Apps");
+  RemoveTree(ShellFolder(CSIDL_COMMON_APPDATA) + "\\ScSkipPath Apps");
   std::string installPath = "*" + folder;
   s.Configure({{"InstallPath", installPath.c_str()},
                {"InstallSkipInstallType", "1"},
@@ -41,7 +41,7 @@ TEST(SkipKeys, CompleteInstallPath) {
                {"InstallSkipAdvertise", "1"}});
   ExpectCompleted(s.Run(s.Finish() + s.FinalBox() + "exit 0 60"), "complete path");
   ExpectInstalled(s, folder, "1.2", false, false);
-  DeleteTree(ShellFolder(CSIDL_COMMON_APPDATA) + "\\ScSkipPath Apps");
+  RemoveTree(ShellFolder(CSIDL_COMMON_APPDATA) + "\\ScSkipPath Apps");
 }
 
 }  // namespace

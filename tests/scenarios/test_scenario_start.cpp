@@ -85,7 +85,7 @@ TEST(Start, ErrorsBeforeAnyPageAndChecksThatPass) {
     SCENARIO s(c.tag, c.changes, c.withConfig);
     if (c.version) s.UseWindowsVersion(c.version);
     if (c.prepare) c.prepare(s);
-    bool hadKey = RegKeyExists(HKEY_LOCAL_MACHINE, s.UninstallKey());
+    bool hadKey = KeyExists(HKEY_LOCAL_MACHINE, s.UninstallKey());
     std::string script;
     if (c.error) {
       std::string text = s.Text(c.error);
@@ -98,7 +98,7 @@ TEST(Start, ErrorsBeforeAnyPageAndChecksThatPass) {
     // Could not start (1), or cancelled before anything was installed (2).
     ExpectCompleted(s.Run(script), c.tag, c.error ? 1 : 2);
     // An error leaves the record as it was; a started wizard has opened (made) the key.
-    EXPECT_EQ(RegKeyExists(HKEY_LOCAL_MACHINE, s.UninstallKey()), c.error ? hadKey : true) << c.tag;
+    EXPECT_EQ(KeyExists(HKEY_LOCAL_MACHINE, s.UninstallKey()), c.error ? hadKey : true) << c.tag;
     EXPECT_FALSE(DirExists(s.InstallDir)) << c.tag;
     s.Forget();
   }

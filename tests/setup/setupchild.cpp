@@ -5,32 +5,12 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include <fstream>
-#include <sstream>
-
-std::string ReadFile(const std::string& name) {
-  std::ifstream f(name, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const std::string& name, const std::string& bytes) {
-  std::ofstream(name, std::ios::binary) << bytes;
-}
-
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::string MakeFolder(const std::string& name, const char* hookVariant, const std::string& sub) {
   char cwd[MAX_PATH];
   GetCurrentDirectoryA(sizeof cwd, cwd);
   std::string dir = std::string(cwd) + "\\verbs_" + name;
-  SHFILEOPSTRUCTA op = {};
-  std::string from = dir + std::string(1, '\0');
-  op.wFunc = FO_DELETE;
-  op.pFrom = from.c_str();
-  op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
-  SHFileOperationA(&op);
+  RemoveTree(dir);
   CreateDirectoryA(dir.c_str(), nullptr);
   std::string program = sub.empty() ? dir : dir + "\\" + sub;
   CreateDirectoryA(program.c_str(), nullptr);

@@ -1,14 +1,12 @@
 // Helpers of the tests that run setup.exe as a child process: a folder with a copy of the
-// program and its libraries, a run driven by the pilot, and small file helpers.
+// program and its libraries, a run driven by the pilot, and the file helpers they use.
 #pragma once
 
 #include <string>
 
+#include "tests/support/testfiles.h"
+#include "tests/support/testfolders.h"
 #include "tests/tools/pilot/pilot_client.h"
-
-std::string ReadFile(const std::string& name);
-void WriteFile(const std::string& name, const std::string& bytes);
-bool Exists(const std::string& path);
 
 // A fresh folder "verbs_<name>" in the current one with a copy of setup.exe, its language
 // libraries and, when named, a variant of the test hook library ("full", "nonew", "noaux");

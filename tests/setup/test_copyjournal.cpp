@@ -10,16 +10,11 @@
 
 #include "core/strings.h"
 #include "setup/copyjournal.h"
+#include "tests/support/testfolders.h"
 
 namespace {
 
 const char kProduct[] = "OxlanJournalTest";
-
-std::string CurrentDir() {
-  char dir[MAX_PATH + 1] = "";
-  GetCurrentDirectoryA(sizeof dir, dir);
-  return dir;
-}
 
 void Write(const std::string& path, const std::string& text) {
   SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -28,25 +23,6 @@ void Write(const std::string& path, const std::string& text) {
   DWORD written = 0;
   ::WriteFile(f, text.data(), (DWORD)text.size(), &written, nullptr);
   CloseHandle(f);
-}
-
-void RemoveTree(const std::string& dir) {
-  WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
-  if (h != INVALID_HANDLE_VALUE) {
-    do {
-      std::string name = fd.cFileName, path = dir + "\\" + name;
-      if (name == "." || name == "..") continue;
-      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(path);
-      } else {
-        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(path.c_str());
-      }
-    } while (FindNextFileA(h, &fd));
-    FindClose(h);
-  }
-  RemoveDirectoryA(dir.c_str());
 }
 
 // Every file and folder below `dir` with its attributes, write time and contents.
@@ -82,8 +58,6 @@ std::map<std::string, std::string> Snapshot(const std::string& dir) {
   Snap(dir, "", &out);
   return out;
 }
-
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::string RunFolder(const char* product = kProduct) {
   return COPYJOURNAL::RunFolder(STRING(product)).Safe();

@@ -25,10 +25,17 @@
 #include "setup/setupconfig.h"
 #include "setup/setupdialog.h"
 #include "setup/uninstallrecord.h"
+#include "tests/support/assertwatch.h"
+#include "tests/support/testfiles.h"
+#include "tests/support/testfolders.h"
+#include "tests/support/testregistry.h"
 #include "tests/tools/pilot/pilot_client.h"
 #include "tests/watchdog.h"
 
 namespace {
+
+// What a file that is not there reads as, so that a failure says so.
+const char kMissing[] = "<missing>";
 
 const char kCaption[] = "Copy test";
 
@@ -44,70 +51,18 @@ bool OwnBoxShown(const char* caption) {
 }
 const char kIniKey[] = "OxlanCopyStepTest";
 
-std::string BinDir() {
-  char path[MAX_PATH + 1];
-  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string dir(path, n);
-  return dir.substr(0, dir.find_last_of("\\/") + 1);
-}
-
 std::string gStartDir;  // the test's build folder, where the payloads are
-
-std::string ReadFile(const std::string& name) {
-  std::string out;
-  FILE* f = fopen(name.c_str(), "rb");
-  if (!f) return "<missing>";
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  fclose(f);
-  return out;
-}
-
-void WriteFile(const std::string& name, const std::string& text) {
-  FILE* f = fopen(name.c_str(), "wb");
-  ASSERT_TRUE(f) << name;
-  fwrite(text.data(), 1, text.size(), f);
-  fclose(f);
-}
 
 bool Copy(const std::string& from, const std::string& to) {
   SetFileAttributesA(to.c_str(), FILE_ATTRIBUTE_NORMAL);
   return CopyFileA(from.c_str(), to.c_str(), FALSE) != FALSE;
 }
 
-void RemoveTree(const std::string& dir) {
-  WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
-  if (h != INVALID_HANDLE_VALUE) {
-    do {
-      std::string name = fd.cFileName;
-      if (name == "." || name == "..") continue;
-      std::string path = dir + "\\" + name;
-      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(path);
-      } else {
-        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(path.c_str());
-      }
-    } while (FindNextFileA(h, &fd));
-    FindClose(h);
-  }
-  RemoveDirectoryA(dir.c_str());
-}
-
 DWORD Attributes(const std::string& path) { return GetFileAttributesA(path.c_str()); }
 
 std::string RecordValue(const char* name) {
-  HKEY key;
-  std::string path = std::string(UNINSTALL_ROOTKEY) + "\\" + kIniKey;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-    return "<no record>";
-  char value[2048] = "";
-  DWORD size = sizeof value - 1;
-  LONG rc = RegQueryValueExA(key, name, nullptr, nullptr, (BYTE*)value, &size);
-  RegCloseKey(key);
-  return rc == ERROR_SUCCESS ? std::string(value) : "<no value>";
+  std::string record = std::string(UNINSTALL_ROOTKEY) + "\\" + kIniKey;
+  return RegistryText(HKEY_LOCAL_MACHINE, record, name, "<no record>", "<no value>");
 }
 
 const char kFileTypes[] = ".cpt;Copytest.File=Copy test file;copytest.exe %1;copytest.exe,0";
@@ -193,20 +148,10 @@ int AfterStep(SETUPDIALOGBOX*, DATADIALOG*) {
   return STEPCANCEL;
 }
 
-class ASSERTWATCH {
- public:
-  ASSERTWATCH() : start(gAssertFailures) {}
-  int Count() const { return gAssertFailures - start; }
-  std::string Last() const { return Count() ? std::string(gLastAssertion) : std::string(); }
-
- private:
-  int start;
-};
-
 class CopyStepTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static HMODULE english = LoadLibraryA((BinDir() + "setupenglish.dll").c_str());
+    static HMODULE english = LoadBeside("setupenglish.dll");
     ASSERT_NE(english, nullptr);
     gResourceModule = english;
     if (!gStartDir.empty()) SetCurrentDirectoryA(gStartDir.c_str());
@@ -257,7 +202,7 @@ class CopyStepTest : public ::testing::Test {
     ASSERT_TRUE(Copy(BinDir() + "standin_service.exe", install + "\\service.exe"));
     WriteFile(install + "\\service.exit", std::to_string(stopExit));
   }
-  std::string ServiceLog() { return ReadFile(install + "\\service.log"); }
+  std::string ServiceLog() { return ReadFile(install + "\\service.log", kMissing); }
 
   // Runs before-step, copy step and after-step; `script` drives the windows (empty: none).
   int RunWizard(const std::string& script, std::string* report) {
@@ -324,7 +269,7 @@ class CopyStepTest : public ::testing::Test {
         SnapFolder(dir + "\\" + name, key + "\\", out);
       } else {
         (*out)[key] = std::to_string(fd.dwFileAttributes) + " " +
-                      std::to_string(fd.ftLastWriteTime.dwLowDateTime) + " " + ReadFile(dir + "\\" + name);
+                      std::to_string(fd.ftLastWriteTime.dwLowDateTime) + " " + ReadFile(dir + "\\" + name, kMissing);
       }
     } while (FindNextFileA(h, &fd));
     FindClose(h);
@@ -358,16 +303,16 @@ TEST_F(CopyStepTest, PayloadsListsDummyCopyToDestRecordAndService) {
   EXPECT_EQ(result, 1);
   EXPECT_NE(report.find("the ask-list file"), std::string::npos) << report;
 
-  EXPECT_EQ(ReadFile(install + "\\readme.txt"), "readme of the product\n");
-  EXPECT_EQ(ReadFile(install + "\\data\\more.txt"),
+  EXPECT_EQ(ReadFile(install + "\\readme.txt", kMissing), "readme of the product\n");
+  EXPECT_EQ(ReadFile(install + "\\data\\more.txt", kMissing),
             "more data of the product, more data of the product\n");
   // setup.fil left the protected file alone, custom.fil replaced it; No kept the asked one.
-  EXPECT_EQ(ReadFile(install + "\\prot.txt"), "protected file from custom.fil\n");
-  EXPECT_EQ(ReadFile(install + "\\ask.txt"), "old ask\n");
+  EXPECT_EQ(ReadFile(install + "\\prot.txt", kMissing), "protected file from custom.fil\n");
+  EXPECT_EQ(ReadFile(install + "\\ask.txt", kMissing), "old ask\n");
   DWORD bin = Attributes(install + "\\bin");
   EXPECT_TRUE(bin != INVALID_FILE_ATTRIBUTES && (bin & FILE_ATTRIBUTE_DIRECTORY));
   EXPECT_EQ(Attributes(install + "\\bin\\dummy.tmp"), INVALID_FILE_ATTRIBUTES);
-  EXPECT_EQ(ReadFile(install + "\\extra.txt"), "new extra\n");
+  EXPECT_EQ(ReadFile(install + "\\extra.txt", kMissing), "new extra\n");
   EXPECT_FALSE(Attributes(install + "\\extra.txt") & FILE_ATTRIBUTE_READONLY);
   EXPECT_EQ(Attributes(install + "\\missing.txt"), INVALID_FILE_ATTRIBUTES);
 
@@ -460,7 +405,7 @@ TEST_F(CopyStepTest, ServiceNotRunOnWindows98) {
   gSetupConfig.Get("NoCopyComplete") = "1";
   Service(0);
   EXPECT_EQ(RunWizard("", nullptr), 1);
-  EXPECT_EQ(ServiceLog(), "<missing>");
+  EXPECT_EQ(ServiceLog(), kMissing);
   EXPECT_EQ(RecordValue("UninstallFiles"), "prot.txt");
 }
 
@@ -529,7 +474,7 @@ TEST_F(CopyStepTest, RetryAfterTheObstacleIsGoneCompletes) {
   CloseHandle(clearer);
   EXPECT_EQ(cleared, 1u);
   EXPECT_EQ(result, 1);
-  EXPECT_EQ(ReadFile(install + "\\readme.txt"), "readme of the product\n");
+  EXPECT_EQ(ReadFile(install + "\\readme.txt", kMissing), "readme of the product\n");
   EXPECT_EQ(RecordValue("UninstallFiles"), "readme.txt|prot.txt|ask.txt|data/more.txt");
 }
 
@@ -625,7 +570,7 @@ TEST_F(CopyStepTest, CancelWhileCopyingAsksAndNoRollsBack) {
     EXPECT_EQ(SETUP::gCopyExitCode, c.exitCode);
     EXPECT_FALSE(RunFolderExists());
     if (c.result) {
-      EXPECT_EQ(ReadFile(install + "\\readme.txt"), "readme of the product\n");
+      EXPECT_EQ(ReadFile(install + "\\readme.txt", kMissing), "readme of the product\n");
       EXPECT_EQ(RecordValue("UninstallFiles"), "readme.txt|prot.txt|ask.txt|data/more.txt|prot.txt");
     } else {
       EXPECT_EQ(Snapshot(), before);
@@ -673,7 +618,7 @@ TEST_F(CopyStepTest, KilledCopyIsUndoneAtTheNextStart) {
   CloseHandle(pi.hProcess);
   ASSERT_TRUE(asked) << "the child never asked";
 
-  EXPECT_EQ(ReadFile(install + "\\readme.txt"), "readme of the product\n");
+  EXPECT_EQ(ReadFile(install + "\\readme.txt", kMissing), "readme of the product\n");
   ASSERT_TRUE(RunFolderExists());
   bool serviceStopped = false;
   STRING installDir;

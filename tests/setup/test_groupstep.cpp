@@ -21,10 +21,17 @@
 #include "setup/setupconfig.h"
 #include "setup/setupdialog.h"
 #include "setup/uninstallrecord.h"
+#include "tests/support/firewallstandin.h"
+#include "tests/support/testfiles.h"
+#include "tests/support/testfolders.h"
+#include "tests/support/testregistry.h"
 #include "tests/tools/pilot/pilot_client.h"
 #include "tests/watchdog.h"
 
 namespace {
+
+// What a file that is not there reads as, so that a failure says so.
+const char kMissing[] = "<missing>";
 
 const char kCaption[] = "Group test";
 const char kIniKey[] = "OxlanGroupStepTest";
@@ -33,69 +40,15 @@ const char kOptions[] =
     "Kiv 6;*kiv.exe;-start;kiv.exe:0|Manual;viewer.exe;manual.pdf|"
     "Home page;https://www.oxlan.de/kiv|Tools\\Editor;editor.exe";
 
-std::string BinDir() {
-  char path[MAX_PATH + 1];
-  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string dir(path, n);
-  return dir.substr(0, dir.find_last_of("\\/") + 1);
-}
-
 std::string Folder(int csidl) {
   char path[MAX_PATH + 1] = "";
   if (FAILED(SHGetFolderPathA(nullptr, csidl, nullptr, 0, path))) return std::string();
   return path;
 }
 
-std::string ReadFile(const std::string& name) {
-  std::string out;
-  FILE* f = fopen(name.c_str(), "rb");
-  if (!f) return "<missing>";
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  fclose(f);
-  return out;
-}
-
-void WriteFile(const std::string& name, const std::string& text) {
-  FILE* f = fopen(name.c_str(), "wb");
-  if (!f) return;
-  fwrite(text.data(), 1, text.size(), f);
-  fclose(f);
-}
-
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-void RemoveTree(const std::string& dir) {
-  WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
-  if (h != INVALID_HANDLE_VALUE) {
-    do {
-      std::string name = fd.cFileName;
-      if (name == "." || name == "..") continue;
-      std::string path = dir + "\\" + name;
-      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        RemoveTree(path);
-      else
-        DeleteFileA(path.c_str());
-    } while (FindNextFileA(h, &fd));
-    FindClose(h);
-  }
-  RemoveDirectoryA(dir.c_str());
-}
-
 std::string RecordPath() { return std::string(UNINSTALL_ROOTKEY) + "\\" + kIniKey; }
 
-std::string RecordValue(const char* name) {
-  HKEY key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, RecordPath().c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-    return "<absent>";
-  char value[2048] = "";
-  DWORD size = sizeof value - 1;
-  LONG rc = RegQueryValueExA(key, name, nullptr, nullptr, (BYTE*)value, &size);
-  RegCloseKey(key);
-  return rc == ERROR_SUCCESS ? std::string(value) : "<absent>";
-}
+std::string RecordValue(const char* name) { return RegistryText(HKEY_LOCAL_MACHINE, RecordPath(), name); }
 
 void SetRecordValue(const char* name, const std::string& value) {
   HKEY key;
@@ -107,41 +60,8 @@ void SetRecordValue(const char* name, const std::string& value) {
 }
 
 // The firewall stand-in in place of the platform's objects for the run of this program.
-const char* const kFirewallKeys[] = {
-    "CLSID\\{304CE942-6E39-40D8-943A-B913C40C9CD4}\\InprocServer32",  // NetFwMgr
-    "CLSID\\{EC9846B3-2762-4A6B-A214-6ACB603462D2}\\InprocServer32",  // NetFwAuthorizedApplication
-};
-
-std::string ClassDefault(const char* key) {
-  char value[MAX_PATH + 1] = "";
-  LONG size = sizeof value;
-  if (RegQueryValueA(HKEY_CLASSES_ROOT, key, value, &size) != ERROR_SUCCESS) return std::string();
-  return value;
-}
-
-class FIREWALLSTANDIN : public testing::Environment {
- public:
-  void SetUp() override {
-    std::string dll = BinDir() + "fwstandin.dll";
-    ASSERT_TRUE(Exists(dll)) << dll;
-    for (int i = 0; i < 2; i++) {
-      saved[i] = ClassDefault(kFirewallKeys[i]);
-      ASSERT_EQ(RegSetValueA(HKEY_CLASSES_ROOT, kFirewallKeys[i], REG_SZ, dll.c_str(),
-                             (DWORD)dll.size()),
-                ERROR_SUCCESS);
-    }
-  }
-  void TearDown() override {
-    for (int i = 0; i < 2; i++)
-      if (!saved[i].empty())
-        RegSetValueA(HKEY_CLASSES_ROOT, kFirewallKeys[i], REG_SZ, saved[i].c_str(),
-                     (DWORD)saved[i].size());
-  }
-
- private:
-  std::string saved[2];
-};
-testing::Environment* const gFirewall = testing::AddGlobalTestEnvironment(new FIREWALLSTANDIN);
+testing::Environment* const gFirewall =
+    testing::AddGlobalTestEnvironment(new FIREWALLSTANDIN(BinDir() + "fwstandin.dll"));
 
 std::vector<std::string> gTrace;
 
@@ -163,7 +83,7 @@ std::string Joined() {
 }
 
 std::string FirewallList() {
-  std::string text = ReadFile("fwlist.txt"), out;
+  std::string text = ReadFile("fwlist.txt", kMissing), out;
   if (text == "<missing>") return text;
   for (char c : text) out += c == '\t' ? '|' : c;
   return out;
@@ -172,7 +92,7 @@ std::string FirewallList() {
 class GroupStepTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static HMODULE english = LoadLibraryA((BinDir() + "setupenglish.dll").c_str());
+    static HMODULE english = LoadBeside("setupenglish.dll");
     ASSERT_NE(english, nullptr);
     gResourceModule = english;
     static std::string start;
@@ -263,9 +183,9 @@ TEST_F(GroupStepTest, GroupDesktopUninstallShortcutRecordAndFirewall) {
                            "Uninstall Kiv.LNK"})
     EXPECT_TRUE(Exists(group + "\\" + file)) << file;
   EXPECT_TRUE(Exists(desktop + "\\Kiv 6.LNK"));
-  EXPECT_NE(ReadFile(group + "\\Home page.URL").find("URL=https://www.oxlan.de/kiv"),
+  EXPECT_NE(ReadFile(group + "\\Home page.URL", kMissing).find("URL=https://www.oxlan.de/kiv"),
             std::string::npos)
-      << ReadFile(group + "\\Home page.URL");
+      << ReadFile(group + "\\Home page.URL", kMissing);
 
   EXPECT_EQ(RecordValue("UninstallStartmenu"), group);
   EXPECT_EQ(RecordValue("UninstallStartmenuFiles"),
@@ -349,7 +269,7 @@ TEST_F(GroupStepTest, MovedGroupIsRenamed) {
   EXPECT_EQ(RunGroupStep("", nullptr), 1);
   std::string group = userPrograms + "\\" + kGroup;
   EXPECT_FALSE(Exists(old));
-  EXPECT_EQ(ReadFile(group + "\\kept.txt"), "kept");
+  EXPECT_EQ(ReadFile(group + "\\kept.txt", kMissing), "kept");
   EXPECT_TRUE(Exists(group + "\\Manual.LNK"));
   EXPECT_EQ(RecordValue("UninstallStartmenu"), group);
 }
@@ -370,7 +290,7 @@ TEST_F(GroupStepTest, NamesOutsideTheStartMenuAreRefused) {
   gSetupConfig.Get("StartmenuOpts") = "..\\..\\..\\victim_groupstep\\evil;kiv.exe|Good;kiv.exe";
   gSetupConfig.Get("InstallSkipStartMenu") = "1";
   EXPECT_EQ(RunGroupStep("", nullptr), 1);
-  EXPECT_EQ(ReadFile(victim), "victim");
+  EXPECT_EQ(ReadFile(victim, kMissing), "victim");
   EXPECT_TRUE(Exists(outsideOld)) << "a recorded folder outside the start menu is not renamed";
   EXPECT_TRUE(Exists(group + "\\Good.LNK"));
   EXPECT_EQ(RecordValue("UninstallStartmenuFiles"), "Good");
@@ -419,7 +339,7 @@ TEST_F(GroupStepTest, ActiveSyncHandsThePackageToTheApplicationManager) {
   gSetupConfig.Get("ActiveSyncInstall") = "1";
   EXPECT_EQ(RunGroupStep("", nullptr), 1);
   RegDeleteKeyA(HKEY_LOCAL_MACHINE, appPaths);
-  EXPECT_EQ(ReadFile(run + "\\ceappmgr.log"), "\"" + install + "\\pcinstall.ini\"\nOxLan Setup\n");
+  EXPECT_EQ(ReadFile(run + "\\ceappmgr.log", kMissing), "\"" + install + "\\pcinstall.ini\"\nOxLan Setup\n");
   EXPECT_FALSE(Exists(userPrograms + "\\" + kGroup));
   EXPECT_EQ(RecordValue("UninstallStartmenu"), "<absent>");
   EXPECT_EQ(Joined(), "");

@@ -21,6 +21,9 @@
 #include "setup/setupconfig.h"
 #include "setup/setupdialog.h"
 #include "setup/uninstallrecord.h"
+#include "tests/support/testfiles.h"
+#include "tests/support/testfolders.h"
+#include "tests/support/testtext.h"
 #include "tests/tools/pilot/pilot_client.h"
 #include "tests/watchdog.h"
 
@@ -29,36 +32,8 @@ namespace {
 const char kCaption[] = "Pages test";
 const char kIniKey[] = "OxLanPagesTest";
 
-std::string BinDir() {
-  char path[MAX_PATH + 1];
-  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string dir(path, n);
-  return dir.substr(0, dir.find_last_of("\\/") + 1);
-}
-
-HMODULE Library(const char* name) {
-  HMODULE module = GetModuleHandleA(name);
-  return module ? module : LoadLibraryA((BinDir() + name).c_str());
-}
-HMODULE English() { return Library("setupenglish.dll"); }
-HMODULE German() { return Library("setupgerman.dll"); }
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-std::string Join(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& l : lines) out += l + "\n";
-  return out;
-}
-
-void WriteFile(const char* name, const std::string& bytes) {
-  FILE* f = fopen(name, "wb");
-  ASSERT_NE(f, nullptr) << name;
-  fwrite(bytes.data(), 1, bytes.size(), f);
-  fclose(f);
-}
+HMODULE English() { return LoadBeside("setupenglish.dll"); }
+HMODULE German() { return LoadBeside("setupgerman.dll"); }
 
 // What the hook saw after each step: the step, its code and the state of its page.
 std::vector<std::string> gTrace;

@@ -14,37 +14,13 @@
 #include "setup/install_pages.h"
 #include "setup/setupconfig.h"
 #include "setup/setupdialog.h"
+#include "tests/support/testfiles.h"
+#include "tests/support/testpaths.h"
 #include "tests/tools/pilot/pilot_client.h"
 
 namespace {
 
 const char kPrintout[] = "..\\print\\printout.ps";
-
-std::string ReadFile(const char* name) {
-  std::string out;
-  FILE* f = fopen(name, "rb");
-  if (!f) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  fclose(f);
-  return out;
-}
-
-std::string UnixPath(const char* name) {
-  typedef char*(CDECL * TOUNIX)(LPCWSTR);
-  TOUNIX toUnix = reinterpret_cast<TOUNIX>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-  char full[MAX_PATH + 1];
-  WCHAR wide[MAX_PATH + 1];
-  if (!toUnix || !GetFullPathNameA(name, sizeof full, full, nullptr) ||
-      !MultiByteToWideChar(CP_ACP, 0, full, -1, wide, MAX_PATH + 1))
-    return std::string();
-  char* path = toUnix(wide);
-  std::string out = path ? path : "";
-  if (path) HeapFree(GetProcessHeap(), 0, path);
-  return out;
-}
 
 // The printout as plain text, or "" with `error` set.
 std::string PrintedText(std::string* error) {

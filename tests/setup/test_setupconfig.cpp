@@ -12,10 +12,9 @@
 #include "os/registry.h"
 #include "setup/setupconfig.h"
 #include "setup/uninstallrecord.h"
+#include "tests/support/teststrings.h"
 
 namespace {
-
-std::string Str(const STRING& s) { return s.Buffer ? std::string(s.Buffer, s.StrLen) : "<null>"; }
 
 HASH Table(const char* text) {
   HASH h;

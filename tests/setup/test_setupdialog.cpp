@@ -19,6 +19,10 @@
 #include "tests/tools/pilot/pilot_client.h"
 #include "tests/tools/setuppages/setuppages.h"
 #include "toolkit/datadialogitems.h"
+#include "tests/support/assertwatch.h"
+#include "tests/support/testfiles.h"
+#include "tests/support/testfolders.h"
+#include "tests/support/testtext.h"
 #include "tests/watchdog.h"
 
 namespace {
@@ -26,35 +30,9 @@ namespace {
 const char kCaption[] = "Wizard test";
 const char kQuestion[] = "Do you want to stay in the wizard?";
 
-std::string BinDir() {
-  char path[MAX_PATH + 1];
-  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string dir(path, n);
-  return dir.substr(0, dir.find_last_of("\\/") + 1);
-}
-
-HMODULE LoadBeside(const char* name) {
-  return LoadLibraryA((BinDir() + name).c_str());
-}
-
 HMODULE Pages() {
   static HMODULE pages = LoadBeside("setuppages.dll");
   return pages;
-}
-
-std::string ReadFile(const std::string& name) {
-  std::string out;
-  FILE* f = fopen(name.c_str(), "rb");
-  if (!f) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  fclose(f);
-  return out;
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
 }
 
 // A fault in the wizard must fail the test program, not end it the way a finished one ends.
@@ -73,12 +51,6 @@ std::vector<std::string> gTrace;
 std::vector<std::string> gActions;
 
 void Trace(const std::string& line) { gTrace.push_back(line); }
-
-std::string Join(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& l : lines) out += l + "\n";
-  return out;
-}
 
 // "B" and "N" for a visible Back and Next, then Cancel's caption and the default button, which
 // must also have the focus.
@@ -193,17 +165,6 @@ class SetupDialogTest : public ::testing::Test {
     gTrace.clear();
     gActions.clear();
   }
-};
-
-// Counts the failed assertions from its construction on and remembers the latest text.
-class ASSERTWATCH {
- public:
-  ASSERTWATCH() : start(gAssertFailures) {}
-  int Count() const { return gAssertFailures - start; }
-  std::string Last() const { return Count() ? std::string(gLastAssertion) : std::string(); }
-
- private:
-  int start;
 };
 
 TEST_F(SetupDialogTest, BackNextAndPassingStepsDrivenByThePilot) {

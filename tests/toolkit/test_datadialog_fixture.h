@@ -11,6 +11,7 @@
 #include "frame/oxlanapp.h"
 #include "tests/tools/dialogres/dialogres.h"
 #include "toolkit/datadialogs.h"
+#include "tests/support/assertwatch.h"
 
 // Loads dialogres.dll from beside the test program once and makes it the resource module.
 inline bool UseDialogResources() {
@@ -36,17 +37,6 @@ inline std::string TextOf(HWND dialog, int id) {
   GetDlgItemTextA(dialog, id, text, sizeof text);
   return text;
 }
-
-// Counts the failed assertions from its construction on and remembers the latest text.
-class ASSERTWATCH {
- public:
-  ASSERTWATCH() : start(gAssertFailures) {}
-  int Count() const { return gAssertFailures - start; }
-  std::string Last() const { return Count() ? std::string(gLastAssertion) : std::string(); }
-
- private:
-  int start;
-};
 
 class DataDialogTest : public ::testing::Test {
  protected:

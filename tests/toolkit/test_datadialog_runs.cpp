@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/stringarray.h"
+#include "tests/support/testtext.h"
 #include "tests/toolkit/test_datadialog_fixture.h"
 #include "tests/tools/pilot/pilot_client.h"
 
@@ -54,8 +55,6 @@ PILOTED RunWithPilot(DIALOG& dialog, const std::string& script) {
   run.PilotExit = pilot.Finish(&run.Report);
   return run;
 }
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // DLG_DATA with an entry, two radio items on one variable, a list in a placeholder, a push
 // action and a rule that disables OK while the entry is empty.

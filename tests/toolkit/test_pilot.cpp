@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/testfiles.h"
+#include "tests/support/testtext.h"
 #include "tests/tools/pilot/pilot_client.h"
 
 namespace {
 
 const std::string kChild = "\"" + PilotProgramPath("toolkit_child.exe") + "\" -MODE form";
-
-bool Has(const std::string& report, const std::string& text) { return report.find(text) != std::string::npos; }
 
 // Runs pilot.exe with `arguments` and returns its exit code.
 int RunPilot(const std::string& arguments) {
@@ -38,8 +38,7 @@ uint32_t Big32(const unsigned char* p) { return (uint32_t)p[0] << 24 | p[1] << 1
 
 // The number of distinct colours in an RGB PNG as the pilot writes it (0 when it is not one).
 size_t PngColours(const std::string& path, uint32_t* width, uint32_t* height) {
-  std::ifstream in(path, std::ios::binary);
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string data = ReadFile(path);
   const unsigned char* p = reinterpret_cast<const unsigned char*>(data.data());
   if (data.size() < 33 || data.compare(0, 8, "\x89PNG\r\n\x1a\n", 8) != 0) return 0;
   *width = Big32(p + 16);
@@ -77,8 +76,8 @@ TEST(Pilot, FillsInAFormAndAnswersTheQuestion) {
   EXPECT_EQ(run.PilotExit, 0) << run.Report;
   ASSERT_TRUE(run.ChildEnded) << run.Report;
   EXPECT_EQ(run.ChildExit, 63u) << "every setting arrived, and Yes ended the form";
-  EXPECT_TRUE(Has(run.Report, "pilot: window \"Toolkit form\" (OxLanToolkitForm)")) << run.Report;
-  EXPECT_TRUE(Has(run.Report, "pilot: message box \"Setup\" owned by \"Toolkit form\": \"Finish with these settings?\""))
+  EXPECT_TRUE(Contains(run.Report, "pilot: window \"Toolkit form\" (OxLanToolkitForm)")) << run.Report;
+  EXPECT_TRUE(Contains(run.Report, "pilot: message box \"Setup\" owned by \"Toolkit form\": \"Finish with these settings?\""))
       << run.Report;
 
   uint32_t width = 0, height = 0;
@@ -94,7 +93,7 @@ TEST(Pilot, NoKeepsTheFormOpen) {
                           "check 1003; click 2; exit 256 20; waitgone 0.5");
   EXPECT_EQ(run.PilotExit, 0) << "a window already gone satisfies waitgone\n" << run.Report;
   EXPECT_EQ(run.ChildExit, 0x100u) << run.Report;
-  EXPECT_TRUE(Has(run.Report, "pilot: uncheck 1002: already so")) << run.Report;
+  EXPECT_TRUE(Contains(run.Report, "pilot: uncheck 1002: already so")) << run.Report;
 }
 
 TEST(Pilot, ExpectFollowsAControlReplacedWhileWaiting) {
@@ -124,8 +123,8 @@ TEST(Pilot, FailuresSayWhatWasMissing) {
   for (const Case& c : cases) {
     PILOTRUN run = PilotRun(kChild, c.script, 30000);
     EXPECT_EQ(run.PilotExit, 1) << c.script;
-    EXPECT_TRUE(Has(run.Report, c.message)) << run.Report;
-    EXPECT_TRUE(Has(run.Report, "pilot: visible windows at the time:")) << run.Report;
+    EXPECT_TRUE(Contains(run.Report, c.message)) << run.Report;
+    EXPECT_TRUE(Contains(run.Report, "pilot: visible windows at the time:")) << run.Report;
     EXPECT_FALSE(run.ChildEnded) << "the form waits for a user; the helper ends it";
   }
 }

@@ -11,6 +11,7 @@
 #include "core/stringarray.h"
 #include "uninstall/removalworker.h"
 #include "uninstall/uninstallfeedback.h"
+#include "tests/support/testfolders.h"
 
 namespace {
 
@@ -33,10 +34,6 @@ TEST(RemovalRules, ProtectedNamesMatchTheFileNameOnly) {
     EXPECT_EQ(REMOVAL::IsProtectedEntry(c.entry, c.protect), c.kept) << c.entry << " / " << c.protect;
   EXPECT_STREQ(REMOVAL::EntryFileName("C:b.ini").Safe(), "b.ini");
   EXPECT_STREQ(REMOVAL::EntryFileName("a/b\\c.txt").Safe(), "c.txt");
-}
-
-bool Exists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 void Touch(const std::string& path) {

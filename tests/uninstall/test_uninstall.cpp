@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "tests/setup/setupchild.h"
+#include "tests/support/firewallstandin.h"
+#include "tests/support/testregistry.h"
+#include "tests/support/testtext.h"
 
 namespace {
 
@@ -36,13 +39,6 @@ void SetString(HKEY root, const std::string& key, const char* name, const std::s
   RegCloseKey(k);
 }
 
-bool KeyExists(HKEY root, const std::string& key) {
-  HKEY k;
-  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
-  RegCloseKey(k);
-  return true;
-}
-
 // The data of a value (multi-strings with their zeros), or "<absent>".
 std::string ValueOf(HKEY root, const std::string& key, const char* name) {
   HKEY k;
@@ -63,11 +59,6 @@ void Touch(const std::string& path) {
   std::string folder = path.substr(0, path.rfind('\\'));
   SHCreateDirectoryExA(nullptr, folder.c_str(), nullptr);
   WriteFile(path, "x");
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = (char)tolower((unsigned char)c);
-  return s;
 }
 
 // The final instance holds the removal's mutex until it ends.
@@ -140,12 +131,7 @@ struct PRODUCT {
 // TEMP of the child: a fresh, empty folder.
 std::string FreshTemp(const std::string& name) {
   std::string temp = Cwd() + "\\temp_" + name;
-  SHFILEOPSTRUCTA op = {};
-  std::string from = temp + std::string(1, '\0');
-  op.wFunc = FO_DELETE;
-  op.pFrom = from.c_str();
-  op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
-  SHFileOperationA(&op);
+  RemoveTree(temp);
   CreateDirectoryA(temp.c_str(), nullptr);
   SetEnvironmentVariableA("TEMP", temp.c_str());
   return temp;
@@ -420,13 +406,8 @@ TEST(Uninstall, ProductOfTheApplicationManager) {
 // The exceptions the record lists leave the firewall's list (the stand-in firewall of the tests,
 // registered under the platform's class ids for this run); others stay.
 TEST(Uninstall, FirewallExceptionsOfTheRecordGo) {
-  const char* const classKeys[] = {"CLSID\\{304CE942-6E39-40D8-943A-B913C40C9CD4}\\InprocServer32",
-                                   "CLSID\\{EC9846B3-2762-4A6B-A214-6ACB603462D2}\\InprocServer32"};
-  std::string saved[2];
-  for (int i = 0; i < 2; i++) {
-    saved[i] = ValueOf(HKEY_CLASSES_ROOT, classKeys[i], nullptr).c_str();
-    SetString(HKEY_CLASSES_ROOT, classKeys[i], "", PilotProgramPath("fwstandin.dll"));
-  }
+  FIREWALLSTANDIN standin(PilotProgramPath("fwstandin.dll"));
+  ASSERT_NO_FATAL_FAILURE(standin.SetUp());
   std::string key = "RmFw", record = kUninstallRoot + key;
   std::string dir = MakeFolder(key), list = Cwd() + "\\fwlist_" + key + ".txt";
   SetEnvironmentVariableA("OXLAN_FWSTANDIN_LIST", list.c_str());
@@ -437,8 +418,7 @@ TEST(Uninstall, FirewallExceptionsOfTheRecordGo) {
   std::string script = "wait \"RmFw Uninstall\" 20; click 149; click 149; expect 666 \"" +
                        std::string(kRemoved) + "\" 30; click 2; exit 0 20";
   ExpectRun(RunSetup(dir, "-remove " + key + " -final", script), 0, "firewall");
-  for (int i = 0; i < 2; i++)
-    if (saved[i] != "<absent>") SetString(HKEY_CLASSES_ROOT, classKeys[i], "", saved[i]);
+  standin.TearDown();
   EXPECT_EQ(ReadFile(list), "1\tC:\\Other\\b.exe\tOther\n");
 }
 

@@ -12,16 +12,11 @@
 #include <thread>
 
 #include "tests/setup/setupchild.h"
+#include "tests/support/testpeers.h"
 
 namespace {
 
 const char kUninstallRoot[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-
-std::string Env(const char* name) {
-  char buf[1024];
-  DWORD n = GetEnvironmentVariableA(name, buf, sizeof buf);
-  return n > 0 && n < sizeof buf ? std::string(buf) : std::string();
-}
 
 void SetString(const std::string& key, const char* name, const std::string& value) {
   HKEY k;

@@ -1,0 +1,23 @@
+#include "tests/support/testfiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+std::string ReadFile(const std::string& name, const std::string& whenMissing) {
+  FILE* f = fopen(name.c_str(), "rb");
+  if (!f) return whenMissing;
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  fclose(f);
+  return out;
+}
+
+void WriteFile(const std::string& name, const std::string& bytes) {
+  FILE* f = fopen(name.c_str(), "wb");
+  ASSERT_TRUE(f) << name;
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+}
