@@ -153,6 +153,23 @@ class InstallPagesTest : public ::testing::Test {
     gResourceModule = English();
   }
 
+  // The pages of PagesTable() under the pilot's `script`; the pilot's report goes to `report`.
+  int RunPages(const std::string& script, std::string* report) {
+    std::vector<STEP> steps = PagesTable();
+    return RunWizard(steps, script, report);
+  }
+
+  // The pages of PagesTable() with no one at them and the finish step closing at once, for
+  // configurations under which every other page passes on its own.
+  int RunPassing() {
+    gTrace.clear();
+    std::vector<STEP> steps = PagesTable();
+    steps[4].callback = CloseStep;
+    SETUPDIALOGBOX frame(kCaption, "?", -1);
+    frame.Hook = TraceHook;
+    return frame.Run(steps.data(), STEPFINISH);
+  }
+
   // Runs `steps` under the pilot's `script`; the pilot's report goes to `report`.
   int RunWizard(std::vector<STEP>& steps, const std::string& script, std::string* report) {
     SETUPDIALOGBOX frame(kCaption, "Stay in the setup?", -1);
@@ -203,10 +220,8 @@ TEST_F(InstallPagesTest, AnOlderVersionIsUpdatedAndGoingBackReappliesThePreset) 
   WriteFile("advert.cfg",
             "Product=Notely Pro\r\nTeaser2=Notes for teams\r\nDescription=Share notes.\r\n"
             "Url=http://www.example.invalid/\r\n");
-  std::vector<STEP> steps = PagesTable();
   std::string report;
-  int result = RunWizard(
-      steps,
+  int result = RunPages(
       "answer ok Notely; wait \"Pages test\"; "
       "expect 666 \"Welcome to the setup of Notely 5.60a\"; expect 667 \"Notely keeps your notes.\"; "
       "dump; click 401; click 149; "                          // the user asks for a new install
@@ -251,10 +266,8 @@ TEST_F(InstallPagesTest, TheSameVersionIsRepairedWithoutTheLicence) {
   // Versions compare as text without regard to case; a missing advertising file skips its page.
   WriteRecord("C:\\Program Files\\Notely", "5.60A");
   SetConfig("Advertise", "missing.cfg");
-  std::vector<STEP> steps = PagesTable();
   std::string report;
-  int result = RunWizard(
-      steps,
+  int result = RunPages(
       "wait \"Pages test\"; expect 666 \"Welcome*\"; dump; click 149; "
       "expect 666 \"Choose the install folder\"; click 148; "
       "expect 666 \"Welcome*\"; click 149; expect 666 \"Choose the install folder\"; click 149; "
@@ -279,10 +292,8 @@ TEST_F(InstallPagesTest, ANewInstallAsksForAgreementAndTrimsTheDirectory) {
   SetConfig("InstallSkipLicense", "1");
   SetConfig("InstallDirectory", "D:\\Tools\\Notely");
   WriteFile("LICENSE.TXT", "Terms of $PROGRAM\nLine two\r\nLine three\r\r\n");
-  std::vector<STEP> steps = PagesTable();
   std::string report;
-  int result = RunWizard(
-      steps,
+  int result = RunPages(
       "wait \"Pages test\"; expect 666 \"Welcome*\"; dump; click 149; "
       "expect 666 \"Licence agreement\"; expect 201 \"Terms of Notely 5.60a*\"; dump; "
       "check 301; dump; uncheck 301; dump; check 301; click 149; "
@@ -307,10 +318,8 @@ TEST_F(InstallPagesTest, ANewInstallAsksForAgreementAndTrimsTheDirectory) {
 TEST_F(InstallPagesTest, MissingSkipKeysAreStoredAsZero) {
   SetConfig("Advertise", "advert.cfg");
   WriteFile("advert.cfg", "Product=Notely Pro\r\n");
-  std::vector<STEP> steps = PagesTable();
   std::string report;
-  int result = RunWizard(
-      steps,
+  int result = RunPages(
       "wait \"Pages test\"; expect 666 \"Welcome*\"; click 149; "
       "expect 666 \"Licence agreement\"; check 301; click 149; "
       "expect 666 \"Choose the install folder\"; click 149; "
@@ -357,12 +366,7 @@ TEST_F(InstallPagesTest, ConfigurationKeysPassThePages) {
     gCEAppMgrPath = "C:\\Program Files\\ActiveSync\\CEAppMgr.exe";
     gInstallDir = "C:\\Old\\Notely\\";
     gInstallType = "0";
-    gTrace.clear();
-    std::vector<STEP> steps = PagesTable();
-    steps[4].callback = CloseStep;
-    SETUPDIALOGBOX frame(kCaption, "?", -1);
-    frame.Hook = TraceHook;
-    EXPECT_EQ(frame.Run(steps.data(), STEPFINISH), 1);
+    EXPECT_EQ(RunPassing(), 1);
     EXPECT_EQ(Join(gTrace),
               Join({"1: 401 402- 403- type 2 = 149", "2: 301* next 149 = 149", c.trace,
                     "6: [A tip from the makers of Notely] fonts MS Shell Dlg/MS Shell Dlg restored = 149",
@@ -372,12 +376,7 @@ TEST_F(InstallPagesTest, ConfigurationKeysPassThePages) {
   // A new installation takes the configured folder, trimmed.
   SetConfig("ActiveSyncInstall", "0");
   SetConfig("InstallType", "1");
-  gTrace.clear();
-  std::vector<STEP> steps = PagesTable();
-  steps[4].callback = CloseStep;
-  SETUPDIALOGBOX frame(kCaption, "?", -1);
-  frame.Hook = TraceHook;
-  EXPECT_EQ(frame.Run(steps.data(), STEPFINISH), 1);
+  EXPECT_EQ(RunPassing(), 1);
   ASSERT_EQ(gTrace.size(), 5u);
   EXPECT_EQ(gTrace[2], "3: 201 101 [E:\\Notely] E:\\Notely = 149");
 }
