@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <windows.h>
+#include <shlwapi.h>
 
 #include "core/hash.h"
 #include "core/stringarray.h"
@@ -207,15 +208,32 @@ std::string ReadValue(HKEY root, const std::string& key, const char* value) {
   return Str(out);
 }
 
-TEST(FileTypes, RegisteredBelowTheInstallDirectory) {
-  gInstallDir = "D:\\Kiv\\";
-  STRING roots;
-  RegisterFileTypes(STRING(" .oxlog;OxTestLog=Log file;kiv.exe %1;kiv.exe,2;{textedit}\t|"
-                           ".oxnul;OxTestNul=Null type;{NULL};n.exe,0|"
-                           ".oxfour;OxTestFour=Four;a.exe;|"
-                           ".oxsp ;OxTestSp=Spaced;s.exe;s.exe,1"),
-                    roots);
-  EXPECT_EQ(Str(roots), ".oxlog|OxTestLog|.oxnul|OxTestNul|.oxsp |OxTestSp|");
+// The keys that the registrations below may write, none of them there before or after a test.
+const char* const kTypeKeys[] = {".oxlog", "OxTestLog", ".oxnul", "OxTestNul", ".oxfour", "OxTestFour",
+                                 ".oxsp ", "OxTestSp", ".oxgood", "OxGood"};
+
+class FileTypes : public ::testing::Test {
+ protected:
+  void SetUp() override { Forget(); }
+  void TearDown() override { Forget(); }
+  static void Forget() {
+    for (const char* key : kTypeKeys) SHDeleteKeyA(HKEY_CLASSES_ROOT, key);
+  }
+  // Registers `types` for an installation in `installDir`; the roots listed for the removal.
+  static std::string Register(const char* installDir, const char* types) {
+    gInstallDir = installDir;
+    STRING roots;
+    RegisterFileTypes(STRING(types), roots);
+    return Str(roots);
+  }
+};
+
+TEST_F(FileTypes, RegisteredBelowTheInstallDirectory) {
+  EXPECT_EQ(Register("D:\\Kiv\\", " .oxlog;OxTestLog=Log file;kiv.exe %1;kiv.exe,2;{textedit}\t|"
+                                    ".oxnul;OxTestNul=Null type;{NULL};n.exe,0|"
+                                    ".oxfour;OxTestFour=Four;a.exe;|"
+                                    ".oxsp ;OxTestSp=Spaced;s.exe;s.exe,1"),
+            ".oxlog|OxTestLog|.oxnul|OxTestNul|.oxsp |OxTestSp|");
   EXPECT_EQ(ReadValue(HKEY_CLASSES_ROOT, ".oxlog", nullptr), "OxTestLog");
   EXPECT_EQ(ReadValue(HKEY_CLASSES_ROOT, "OxTestLog", nullptr), "Log file");
   EXPECT_EQ(ReadValue(HKEY_CLASSES_ROOT, "OxTestLog\\DefaultIcon", nullptr), "D:\\Kiv\\kiv.exe,2");
@@ -229,23 +247,20 @@ TEST(FileTypes, RegisteredBelowTheInstallDirectory) {
 
 // Names that are no file type's, or that are the system's own keys, are neither registered nor
 // listed for the removal; the well-formed entry among them still is.
-TEST(FileTypes, SystemKeysAndMalformedNamesAreRefused) {
+TEST_F(FileTypes, SystemKeysAndMalformedNamesAreRefused) {
   const char* const systemKeys[] = {"CLSID", "txtfile", ".exe"};
   std::string before[3];
   for (int i = 0; i < 3; i++) before[i] = ReadValue(HKEY_CLASSES_ROOT, systemKeys[i], nullptr);
-  gInstallDir = "D:\\Kiv";
-  STRING roots;
-  RegisterFileTypes(STRING("\\;OxBadRoot=Root;a.exe;a.exe,0|"
-                           "CLSID;OxBadClsid=Clsid;a.exe;a.exe,0|"
-                           "*;OxBadStar=Star;a.exe;a.exe,0|"
-                           ".oxbad1;CLSID=Hijacked;a.exe;a.exe,0|"
-                           ".oxbad2;txtfile=Hijacked;a.exe;a.exe,0|"
-                           ".oxbad3;Ox\\Sub=Nested;a.exe;a.exe,0|"
-                           ".exe;OxBadExe=Programs;a.exe;a.exe,0|"
-                           ".ox\\bad4;OxBadSep=Sep;a.exe;a.exe,0|"
-                           ".oxgood;OxGood=Good;a.exe;a.exe,0"),
-                    roots);
-  EXPECT_EQ(Str(roots), ".oxgood|OxGood|");
+  EXPECT_EQ(Register("D:\\Kiv", "\\;OxBadRoot=Root;a.exe;a.exe,0|"
+                                "CLSID;OxBadClsid=Clsid;a.exe;a.exe,0|"
+                                "*;OxBadStar=Star;a.exe;a.exe,0|"
+                                ".oxbad1;CLSID=Hijacked;a.exe;a.exe,0|"
+                                ".oxbad2;txtfile=Hijacked;a.exe;a.exe,0|"
+                                ".oxbad3;Ox\\Sub=Nested;a.exe;a.exe,0|"
+                                ".exe;OxBadExe=Programs;a.exe;a.exe,0|"
+                                ".ox\\bad4;OxBadSep=Sep;a.exe;a.exe,0|"
+                                ".oxgood;OxGood=Good;a.exe;a.exe,0"),
+            ".oxgood|OxGood|");
   EXPECT_EQ(ReadValue(HKEY_CLASSES_ROOT, ".oxgood", nullptr), "OxGood");
   for (int i = 0; i < 3; i++)
     EXPECT_EQ(ReadValue(HKEY_CLASSES_ROOT, systemKeys[i], nullptr), before[i]) << systemKeys[i];
