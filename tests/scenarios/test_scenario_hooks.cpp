@@ -40,6 +40,14 @@ std::vector<std::string> DriverCalls(const std::string& log) {
   return calls;
 }
 
+// The unattended keys with a program group of type 3 and no desktop icon.
+std::vector<CONFIGLINE> GroupThreeKeys() {
+  std::vector<CONFIGLINE> keys = UnattendedKeys();
+  keys.push_back({"InstallProgramGroup", "3"});
+  keys.push_back({"InstallDesktopIcon", nullptr});
+  return keys;
+}
+
 TEST(Hooks, CallsAroundTheWizard) {
   struct Case {
     const char* tag;
@@ -47,15 +55,9 @@ TEST(Hooks, CallsAroundTheWizard) {
   } cases[] = {{"ScHooksDone", false}, {"ScHooksCancel", true}};
   for (const Case& c : cases) {
     // The cancelled run stops on the welcome page, the completed one shows only the finish page.
-    SCENARIO s(c.tag, {{"InstallSkipInstallType", c.cancel ? "0" : "1"},
-                       {"InstallLicenseAgree", "1"},
-                       {"InstallSkipLicense", "1"},
-                       {"InstallSkipInstallDir", "1"},
-                       {"InstallSkipCopyComplete", "1"},
-                       {"InstallProgramGroup", "3"},
-                       {"InstallSkipStartMenu", "1"},
-                       {"InstallSkipAdvertise", "1"},
-                       {"NoFinalPopup", "1"}});
+    std::vector<CONFIGLINE> keys = GroupThreeKeys();
+    keys.push_back({"InstallSkipInstallType", c.cancel ? "0" : "1"});
+    SCENARIO s(c.tag, keys);
     ASSERT_TRUE(CopyFileA((PilotProgramPath("..\\hooklib\\full\\") + "setuphook.dll").c_str(),
                           (s.Dist + "\\setuphook.dll").c_str(), FALSE));
     std::string log = s.Dist + "\\setuphook.log";
@@ -110,15 +112,7 @@ TEST(Hooks, ReadSetupSilent) {
 // The C example of docs/hooks.md, built as a maker builds it: setup.exe loads it and, after a
 // completed installation, it has written its file into the install folder.
 TEST(Hooks, ExampleHookOfTheDocs) {
-  SCENARIO s("ScHooksExample", {{"InstallSkipInstallType", "1"},
-                                {"InstallLicenseAgree", "1"},
-                                {"InstallSkipLicense", "1"},
-                                {"InstallSkipInstallDir", "1"},
-                                {"InstallSkipCopyComplete", "1"},
-                                {"InstallProgramGroup", "3"},
-                                {"InstallSkipStartMenu", "1"},
-                                {"InstallSkipAdvertise", "1"},
-                                {"NoFinalPopup", "1"}});
+  SCENARIO s("ScHooksExample", GroupThreeKeys());
   ASSERT_TRUE(CopyFileA((PilotProgramPath("..\\hooklib\\example\\") + "setuphook.dll").c_str(),
                         (s.Dist + "\\setuphook.dll").c_str(), FALSE));
   ExpectCompleted(s.Run(s.Finish() + "exit 0 60"), s.Tag);
