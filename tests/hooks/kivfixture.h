@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "tests/support/testfiles.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testregistry.h"
 #include "tests/support/testtext.h"
@@ -32,16 +33,7 @@ inline void PutFile(const std::string& path, const std::string& content) {
   fclose(f);
 }
 
-inline std::string GetFile(const std::string& path) {
-  std::string out;
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return "<missing>";
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  fclose(f);
-  return out;
-}
+inline std::string GetFile(const std::string& path) { return ReadFile(path, "<missing>"); }
 
 // Every file below `folder` with its content; an empty folder appears as "name\" with no text.
 inline void ReadTree(const std::string& folder, const std::string& prefix, TREE& tree) {
