@@ -69,6 +69,14 @@ uint32_t SymbolEntry(TABLEKIND kind, unsigned sym, unsigned bits) {
   return kInvalid;
 }
 
+// The canonical code after `huff` (bit-reversed, `len` bits): the reversed code is incremented
+// from its top bit down.
+unsigned NextCode(unsigned huff, unsigned len) {
+  unsigned incr = 1u << (len - 1);
+  while (huff & incr) incr >>= 1;
+  return incr ? (huff & (incr - 1)) + incr : 0;
+}
+
 // Builds the decoding table of a canonical code from its code lengths, with sub-tables for
 // codes longer than the root. The same codes are accepted as by zlib: no over-subscribed
 // code, and an incomplete one only as a single code of one bit (or none at all).
@@ -86,10 +94,10 @@ bool BuildTable(TABLEKIND kind, const uint8_t* lens, unsigned n, unsigned root, 
     if (left < 0) return false;
   }
   if (left > 0 && maxLen != 0 && (kind == PRECODE || maxLen != 1)) return false;
-  // A complete code fills every entry; otherwise the lookups that hit no code are invalid.
-  if (left > 0)
-    for (unsigned i = 0; i < rootSize; i++) table[i] = kInvalid;
-  if (maxLen == 0) return true;
+  if (maxLen == 0) {
+    for (unsigned k = 0; k < rootSize; k++) table[k] = kInvalid;
+    return true;
+  }
 
   unsigned offsets[16];
   offsets[1] = 0;
@@ -98,43 +106,59 @@ bool BuildTable(TABLEKIND kind, const uint8_t* lens, unsigned n, unsigned root, 
   for (unsigned sym = 0; sym < n; sym++)
     if (lens[sym]) sorted[offsets[lens[sym]]++] = (uint16_t)sym;
 
-  unsigned total = n - count[0];
+  // Codes up to the root length: the entry of a code of length `len` repeats every 2^len
+  // entries, so the first 2^len entries are built and then doubled for the next length. Entries
+  // no code reaches stay invalid; those of longer codes' prefixes are overwritten below.
+  unsigned minLen = 1;
+  while (count[minLen] == 0) minLen++;
+  unsigned filled = 1u << (minLen < root ? minLen : root);
+  for (unsigned k = 0; k < filled; k++) table[k] = kInvalid;
   unsigned huff = 0;  // the current code, bit-reversed as it appears in the stream
+  unsigned i = 0;     // the next symbol in `sorted`
+  for (unsigned len = minLen; len <= root; len++) {
+    if ((1u << len) > filled) {
+      memcpy(table + filled, table, filled * sizeof *table);
+      filled <<= 1;
+    }
+    for (unsigned c = count[len]; c; c--) {
+      table[huff] = SymbolEntry(kind, sorted[i++], len);
+      huff = NextCode(huff, len);
+    }
+  }
+  while (filled < rootSize) {
+    memcpy(table + filled, table, filled * sizeof *table);
+    filled <<= 1;
+  }
+
+  // Longer codes go to sub-tables, one per root prefix, each as wide as its longest code.
+  unsigned total = n - count[0];
   unsigned used = rootSize;
   unsigned low = ~0u, subStart = 0, subBits = 0;
   unsigned rootMask = rootSize - 1;
-  unsigned len = 1;
-  for (unsigned i = 0; i < total; i++) {
+  unsigned len = root + 1;
+  for (; i < total; i++) {
     unsigned sym = sorted[i];
     while (count[len] == 0) len++;
-    if (len <= root) {
-      uint32_t e = SymbolEntry(kind, sym, len);
-      for (unsigned k = huff; k < rootSize; k += 1u << len) table[k] = e;
-    } else {
-      if ((huff & rootMask) != low) {
-        // A new sub-table, as wide as the codes that share this root prefix need.
-        subBits = len - root;
-        int room = 1 << subBits;
-        while (subBits + root < maxLen) {
-          room -= (int)count[subBits + root];
-          if (room <= 0) break;
-          subBits++;
-          room <<= 1;
-        }
-        subStart = used;
-        used += 1u << subBits;
-        if (used > capacity) return false;
-        low = huff & rootMask;
-        table[low] = Entry(subStart, subBits, root - subBits, kExceptional | kSubtable);
+    if ((huff & rootMask) != low) {
+      // A new sub-table, as wide as the codes that share this root prefix need.
+      subBits = len - root;
+      int room = 1 << subBits;
+      while (subBits + root < maxLen) {
+        room -= (int)count[subBits + root];
+        if (room <= 0) break;
+        subBits++;
+        room <<= 1;
       }
-      uint32_t e = SymbolEntry(kind, sym, len - root);
-      for (unsigned k = huff >> root; k < (1u << subBits); k += 1u << (len - root)) table[subStart + k] = e;
+      subStart = used;
+      used += 1u << subBits;
+      if (used > capacity) return false;
+      low = huff & rootMask;
+      table[low] = Entry(subStart, subBits, root - subBits, kExceptional | kSubtable);
     }
+    uint32_t e = SymbolEntry(kind, sym, len - root);
+    for (unsigned k = huff >> root; k < (1u << subBits); k += 1u << (len - root)) table[subStart + k] = e;
     count[len]--;
-    // Next code: increment the reversed code from its top bit down.
-    unsigned incr = 1u << (len - 1);
-    while (huff & incr) incr >>= 1;
-    huff = incr ? (huff & (incr - 1)) + incr : 0;
+    huff = NextCode(huff, len);
   }
   return true;
 }
@@ -160,6 +184,43 @@ struct BITSTATE {
     return v;
   }
 };
+
+inline void Copy8(uint8_t* dst, const uint8_t* src) {
+  uint64_t v;
+  memcpy(&v, src, 8);
+  memcpy(dst, &v, 8);
+}
+
+// Repeats the `length` bytes that start `distance` back (1 to the data's start) at `out`, in
+// eight-byte pieces: each load reads only bytes already written. The first sixteen bytes are
+// stored whatever the length, so short matches need no loop; up to kCopySlack bytes past the
+// match's end are overwritten. Returns the match's end.
+const unsigned kCopySlack = 32;
+inline uint8_t* CopyMatch(uint8_t* out, size_t distance, unsigned length) {
+  uint8_t* end = out + length;
+  const uint8_t* src = out - distance;
+  if (distance < 8) {
+    if (distance == 1) {
+      uint64_t run = 0x0101010101010101ull * *src;
+      memcpy(out, &run, 8);
+      memcpy(out + 8, &run, 8);
+      for (out += 16; out < end; out += 8) memcpy(out, &run, 8);
+      return end;
+    }
+    // A short period: its first repeats byte by byte, until a multiple of the period lies at
+    // least eight bytes back; from there on that multiple is the distance of whole pieces.
+    static const uint8_t kPeriod[8] = {0, 0, 8, 9, 8, 10, 12, 14};
+    uint8_t* head = out + (kPeriod[distance] - distance);
+    do *out++ = *src++;
+    while (out < head);
+    if (out >= end) return end;
+    src = out - kPeriod[distance];
+  }
+  Copy8(out, src);
+  Copy8(out + 8, src + 8);
+  for (out += 16, src += 16; out < end; out += 8, src += 8) Copy8(out, src);
+  return end;
+}
 
 class INFLATER {
  public:
@@ -233,8 +294,8 @@ const FIXEDTABLES& Fixed() {
 }
 
 bool INFLATER::Allocate() {
-  // 16 bytes beyond the limit take the 8-byte stores that run past a match's end.
-  window_ = new (std::nothrow) uint8_t[kHistory + kChunk + 16];
+  // The pieces that run past a match's end land beyond the limit.
+  window_ = new (std::nothrow) uint8_t[kHistory + kChunk + kCopySlack];
   inbuf_ = new (std::nothrow) uint8_t[kInputBlock + 8];
   litlen_ = new (std::nothrow) uint32_t[kLitlenEntries];
   dist_ = new (std::nothrow) uint32_t[kDistEntries];
@@ -380,7 +441,7 @@ int INFLATER::Block(const uint32_t* litlen, const uint32_t* dist) {
     return result;
   };
   for (;;) {
-    // Room for the longest match (its copy may store up to 7 bytes beyond it) and 56 bits:
+    // Room for the longest match (its copy stores up to kCopySlack bytes beyond it) and 56 bits:
     // enough for a length and a distance with their extra bits, or for three literals.
     if (__builtin_expect(outLimit - out < (ptrdiff_t)kMaxMatch, 0)) {
       store(0);
@@ -432,27 +493,7 @@ int INFLATER::Block(const uint32_t* litlen, const uint32_t* dist) {
     size_t distance = (e >> 16) + (size_t)((saved & ((1ull << (e & 0xFF)) - 1)) >> ((e >> 8) & 15));
     if (distance > (size_t)(out - window)) return store(ZIP_BADDATA);  // before the start of the data
 
-    const uint8_t* src = out - distance;
-    uint8_t* dst = out;
-    uint8_t* end = out + length;
-    if (distance >= 8) {
-      // Eight bytes at a time: each load reads only bytes already written.
-      do {
-        memcpy(dst, src, 8);
-        dst += 8;
-        src += 8;
-      } while (dst < end);
-    } else if (distance == 1) {
-      uint64_t run = 0x0101010101010101ull * *src;
-      do {
-        memcpy(dst, &run, 8);
-        dst += 8;
-      } while (dst < end);
-    } else {
-      do *dst++ = *src++;
-      while (dst < end);
-    }
-    out = end;
+    out = CopyMatch(out, distance, length);
   }
 }
 
