@@ -192,10 +192,10 @@ inline void Copy8(uint8_t* dst, const uint8_t* src) {
 }
 
 // Repeats the `length` bytes that start `distance` back (1 to the data's start) at `out`, in
-// eight-byte pieces: each load reads only bytes already written. The first sixteen bytes are
-// stored whatever the length, so short matches need no loop; up to kCopySlack bytes past the
+// eight-byte pieces: each load reads only bytes already written. The first 32 bytes are
+// stored whatever the length, so most matches need no loop; up to kCopySlack bytes past the
 // match's end are overwritten. Returns the match's end.
-const unsigned kCopySlack = 32;
+const unsigned kCopySlack = 64;
 inline uint8_t* CopyMatch(uint8_t* out, size_t distance, unsigned length) {
   uint8_t* end = out + length;
   const uint8_t* src = out - distance;
@@ -204,7 +204,9 @@ inline uint8_t* CopyMatch(uint8_t* out, size_t distance, unsigned length) {
       uint64_t run = 0x0101010101010101ull * *src;
       memcpy(out, &run, 8);
       memcpy(out + 8, &run, 8);
-      for (out += 16; out < end; out += 8) memcpy(out, &run, 8);
+      memcpy(out + 16, &run, 8);
+      memcpy(out + 24, &run, 8);
+      for (out += 32; out < end; out += 8) memcpy(out, &run, 8);
       return end;
     }
     // A short period: its first repeats byte by byte, until a multiple of the period lies at
@@ -218,7 +220,9 @@ inline uint8_t* CopyMatch(uint8_t* out, size_t distance, unsigned length) {
   }
   Copy8(out, src);
   Copy8(out + 8, src + 8);
-  for (out += 16, src += 16; out < end; out += 8, src += 8) Copy8(out, src);
+  Copy8(out + 16, src + 16);
+  Copy8(out + 24, src + 24);
+  for (out += 32, src += 32; out < end; out += 8, src += 8) Copy8(out, src);
   return end;
 }
 
