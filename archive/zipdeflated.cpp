@@ -255,6 +255,9 @@ class INFLATER {
   }
   uint32_t Take(unsigned n) { return s_.Take(n); }
   bool Flush(bool slide);
+  // Flushes and slides the window; false unless `n` bytes are free after it (a window sized
+  // for the entry never slides: the data goes past its stated size).
+  bool Room(size_t n) { return Flush(true) && (size_t)(outLimit_ - out_) >= n; }
   int Stored();
   bool ReadDynamicTables();
   int Block(const uint32_t* litlen, const uint32_t* dist);
@@ -268,6 +271,7 @@ class INFLATER {
   uint8_t* inbuf_ = nullptr;
   BITSTATE s_;
   const uint8_t* inEnd_ = nullptr;
+  size_t inSize_ = 0;  // the input buffer's size, without its 8 bytes of room
   bool inputDone_ = false;
   bool sourceFailed_ = false;
   uint64_t padded_ = 0;   // zero bits added past the end of the data
@@ -298,14 +302,20 @@ const FIXEDTABLES& Fixed() {
 }
 
 bool INFLATER::Allocate() {
+  // An entry smaller than the window gets a window of its stated size and one match more, so
+  // it is decoded in one piece; beyond that size the output refuses the data anyway.
+  size_t windowSize = kHistory + kChunk;
+  if (output_.Remaining() + kMaxMatch + 1 < windowSize) windowSize = (size_t)output_.Remaining() + kMaxMatch + 1;
+  inSize_ = kInputBlock;
+  if (input_.Remaining() < inSize_) inSize_ = (size_t)input_.Remaining();
   // The pieces that run past a match's end land beyond the limit.
-  window_ = new (std::nothrow) uint8_t[kHistory + kChunk + kCopySlack];
-  inbuf_ = new (std::nothrow) uint8_t[kInputBlock + 8];
+  window_ = new (std::nothrow) uint8_t[windowSize + kCopySlack];
+  inbuf_ = new (std::nothrow) uint8_t[inSize_ + 8];
   litlen_ = new (std::nothrow) uint32_t[kLitlenEntries];
   dist_ = new (std::nothrow) uint32_t[kDistEntries];
   if (!window_ || !inbuf_ || !litlen_ || !dist_) return false;
   out_ = flushed_ = window_;
-  outLimit_ = window_ + kHistory + kChunk;
+  outLimit_ = window_ + windowSize;
   s_.in = inEnd_ = inbuf_;
   return true;
 }
@@ -316,7 +326,7 @@ bool INFLATER::FillInput() {
   size_t rest = (size_t)(inEnd_ - s_.in);
   memmove(inbuf_, s_.in, rest);
   uint64_t remaining = input_.Remaining();
-  size_t room = kInputBlock + 8 - rest;
+  size_t room = inSize_ + 8 - rest;
   size_t n = remaining < room ? (size_t)remaining : room;
   s_.in = inbuf_;
   inEnd_ = inbuf_ + rest;
@@ -371,7 +381,7 @@ int INFLATER::Stored() {
   if ((unsigned)(header[2] | header[3] << 8) != (~length & 0xFFFFu)) return ZIP_BADDATA;
   // Whole bytes still in the bit buffer come first, then the input itself.
   while (length && s_.count >= 8 + padded_) {
-    if (out_ == outLimit_ && !Flush(true)) return ZIP_BADDATA;
+    if (out_ == outLimit_ && !Room(1)) return ZIP_BADDATA;
     *out_++ = (uint8_t)Take(8);
     length--;
   }
@@ -379,7 +389,7 @@ int INFLATER::Stored() {
   if (s_.count < 8) s_.bits = 0;  // the bytes above were read ahead; they come from the input now
   while (length) {
     if (s_.in == inEnd_ && !FillInput()) return ZIP_BADDATA;
-    if (out_ == outLimit_ && !Flush(true)) return ZIP_BADDATA;
+    if (out_ == outLimit_ && !Room(1)) return ZIP_BADDATA;
     size_t n = length;
     if (n > (size_t)(inEnd_ - s_.in)) n = (size_t)(inEnd_ - s_.in);
     if (n > (size_t)(outLimit_ - out_)) n = (size_t)(outLimit_ - out_);
@@ -435,9 +445,10 @@ int INFLATER::Block(const uint32_t* litlen, const uint32_t* dist) {
   const uint64_t litMask = (1u << kLitlenBits) - 1, distMask = (1u << kDistBits) - 1;
   BITSTATE s = s_;
   uint8_t* out = out_;
-  const uint8_t* inEnd = inEnd_;
   uint8_t* const window = window_;
-  uint8_t* const outLimit = outLimit_;
+  // Past these, the output has no room for a match or the input no eight bytes to load.
+  uint8_t* const outFull = outLimit_ - kMaxMatch;
+  uintptr_t inFast = (uintptr_t)inEnd_ - 8;
   // Hands the local state back to the members, for the slow paths and on leaving.
   auto store = [&](int result) {
     s_ = s;
@@ -447,18 +458,18 @@ int INFLATER::Block(const uint32_t* litlen, const uint32_t* dist) {
   for (;;) {
     // Room for the longest match (its copy stores up to kCopySlack bytes beyond it) and 56 bits:
     // enough for a length and a distance with their extra bits, or for three literals.
-    if (__builtin_expect(outLimit - out < (ptrdiff_t)kMaxMatch, 0)) {
+    if (__builtin_expect(out > outFull, 0)) {
       store(0);
-      if (!Flush(true)) return ZIP_BADDATA;
+      if (!Room(kMaxMatch)) return ZIP_BADDATA;
       out = out_;
     }
-    if (__builtin_expect(inEnd - s.in >= 8, 1)) {
+    if (__builtin_expect((uintptr_t)s.in <= inFast, 1)) {
       s.FastRefill();
     } else {
       store(0);
       bool more = SlowRefill();
       s = s_;
-      inEnd = inEnd_;
+      inFast = (uintptr_t)inEnd_ - 8;
       if (!more) return ZIP_BADDATA;
     }
     uint32_t e = litlen[s.bits & litMask];
