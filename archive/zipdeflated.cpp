@@ -53,7 +53,7 @@ uint32_t Entry(uint32_t value, unsigned codeBits, unsigned extraBits, uint32_t f
 }
 
 // The entry of symbol `sym` whose code leaves `bits` bits to consume in its table.
-uint32_t SymbolEntry(TABLEKIND kind, unsigned sym, unsigned bits) {
+uint32_t SymbolEntryOf(TABLEKIND kind, unsigned sym, unsigned bits) {
   switch (kind) {
     case LITLEN:
       if (sym < 256) return Entry(sym, bits, 0, kLiteral);
@@ -67,6 +67,25 @@ uint32_t SymbolEntry(TABLEKIND kind, unsigned sym, unsigned bits) {
       return Entry(sym, bits, 0, 0);
   }
   return kInvalid;
+}
+
+// Each kind's entries with a code length of 0, built once: an entry is its symbol's plus
+// the code length in both of its length fields (invalid entries stay invalid).
+struct SYMBOLENTRIES {
+  uint32_t litlen[288];
+  uint32_t dist[32];
+  uint32_t precode[19];
+  SYMBOLENTRIES() {
+    for (unsigned sym = 0; sym < 288; sym++) litlen[sym] = SymbolEntryOf(LITLEN, sym, 0);
+    for (unsigned sym = 0; sym < 32; sym++) dist[sym] = SymbolEntryOf(DIST, sym, 0);
+    for (unsigned sym = 0; sym < 19; sym++) precode[sym] = SymbolEntryOf(PRECODE, sym, 0);
+  }
+  const uint32_t* Of(TABLEKIND kind) const { return kind == LITLEN ? litlen : kind == DIST ? dist : precode; }
+};
+
+const SYMBOLENTRIES& SymbolEntries() {
+  static const SYMBOLENTRIES entries;
+  return entries;
 }
 
 // The canonical code after `huff` (bit-reversed, `len` bits): the reversed code is incremented
@@ -102,9 +121,12 @@ bool BuildTable(TABLEKIND kind, const uint8_t* lens, unsigned n, unsigned root, 
   unsigned offsets[16];
   offsets[1] = 0;
   for (unsigned len = 1; len < 15; len++) offsets[len + 1] = offsets[len] + count[len];
+  // The unused symbols go last, where nothing reads them.
+  offsets[0] = n - count[0];
   uint16_t sorted[288];
-  for (unsigned sym = 0; sym < n; sym++)
-    if (lens[sym]) sorted[offsets[lens[sym]]++] = (uint16_t)sym;
+  for (unsigned sym = 0; sym < n; sym++) sorted[offsets[lens[sym]]++] = (uint16_t)sym;
+  const uint32_t* entries = SymbolEntries().Of(kind);
+  const uint32_t perBit = 1u << 8 | 1u;  // one more bit in both length fields
 
   // Codes up to the root length: the entry of a code of length `len` repeats every 2^len
   // entries, so the first 2^len entries are built and then doubled for the next length. Entries
@@ -121,7 +143,7 @@ bool BuildTable(TABLEKIND kind, const uint8_t* lens, unsigned n, unsigned root, 
       filled <<= 1;
     }
     for (unsigned c = count[len]; c; c--) {
-      table[huff] = SymbolEntry(kind, sorted[i++], len);
+      table[huff] = entries[sorted[i++]] + len * perBit;
       huff = NextCode(huff, len);
     }
   }
@@ -155,7 +177,7 @@ bool BuildTable(TABLEKIND kind, const uint8_t* lens, unsigned n, unsigned root, 
       low = huff & rootMask;
       table[low] = Entry(subStart, subBits, root - subBits, kExceptional | kSubtable);
     }
-    uint32_t e = SymbolEntry(kind, sym, len - root);
+    uint32_t e = entries[sym] + (len - root) * perBit;
     for (unsigned k = huff >> root; k < (1u << subBits); k += 1u << (len - root)) table[subStart + k] = e;
     count[len]--;
     huff = NextCode(huff, len);
@@ -217,6 +239,13 @@ inline uint8_t* CopyMatch(uint8_t* out, size_t distance, unsigned length) {
     while (out < head);
     if (out >= end) return end;
     src = out - kPeriod[distance];
+  }
+  else if (distance >= 16) {
+    // Sixteen bytes at a time where a piece cannot overlap its own source.
+    memcpy(out, src, 16);
+    memcpy(out + 16, src + 16, 16);
+    for (out += 32, src += 32; out < end; out += 16, src += 16) memcpy(out, src, 16);
+    return end;
   }
   Copy8(out, src);
   Copy8(out + 8, src + 8);
