@@ -207,6 +207,12 @@ struct BITSTATE {
   }
 };
 
+// The extra bits after a length or distance code whose entry is `e`, from the bit buffer as
+// it was before the code. Code and extra bits take at most 28 bits: 32-bit arithmetic is enough.
+inline uint32_t ExtraBits(uint64_t bits, uint32_t e) {
+  return ((uint32_t)bits & ((1u << (e & 0xFF)) - 1)) >> ((e >> 8) & 15);
+}
+
 inline void Copy8(uint8_t* dst, const uint8_t* src) {
   uint64_t v;
   memcpy(&v, src, 8);
@@ -524,7 +530,7 @@ int INFLATER::Block(const uint32_t* litlen, const uint32_t* dist) {
       continue;
     }
     if (e & kExceptional) return store((e & kEndOfBlock) ? ZIP_OK : ZIP_BADDATA);
-    unsigned length = (e >> 16) + (unsigned)((saved & ((1ull << (e & 0xFF)) - 1)) >> ((e >> 8) & 15));
+    unsigned length = (e >> 16) + ExtraBits(saved, e);
 
     e = dist[s.bits & distMask];
     if (e & kSubtable) {
@@ -534,7 +540,7 @@ int INFLATER::Block(const uint32_t* litlen, const uint32_t* dist) {
     if (e & kExceptional) return store(ZIP_BADDATA);
     saved = s.bits;
     s.Take(e & 0xFF);
-    size_t distance = (e >> 16) + (size_t)((saved & ((1ull << (e & 0xFF)) - 1)) >> ((e >> 8) & 15));
+    size_t distance = (e >> 16) + ExtraBits(saved, e);
     if (distance > (size_t)(out - window)) return store(ZIP_BADDATA);  // before the start of the data
 
     out = CopyMatch(out, distance, length);
