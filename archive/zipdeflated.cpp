@@ -42,7 +42,6 @@ const unsigned kDistEntries = 512;
 const unsigned kHistory = 32768;
 const unsigned kChunk = 131072;
 const unsigned kMaxMatch = 258;
-const unsigned kInputBlock = 65536;
 
 const uint8_t kPrecodeOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
@@ -266,7 +265,6 @@ class INFLATER {
   INFLATER(ZIPINPUT& input, ZIPOUTPUT& output) : input_(input), output_(output) {}
   ~INFLATER() {
     delete[] window_;
-    delete[] inbuf_;
     delete[] litlen_;
     delete[] dist_;
   }
@@ -303,10 +301,8 @@ class INFLATER {
   uint8_t* out_ = nullptr;
   uint8_t* flushed_ = nullptr;
   uint8_t* outLimit_ = nullptr;
-  uint8_t* inbuf_ = nullptr;
   BITSTATE s_;
   const uint8_t* inEnd_ = nullptr;
-  size_t inSize_ = 0;  // the input buffer's size, without its 8 bytes of room
   bool inputDone_ = false;
   bool sourceFailed_ = false;
   uint64_t padded_ = 0;   // zero bits added past the end of the data
@@ -341,49 +337,48 @@ bool INFLATER::Allocate() {
   // it is decoded in one piece; beyond that size the output refuses the data anyway.
   size_t windowSize = kHistory + kChunk;
   if (output_.Remaining() + kMaxMatch + 1 < windowSize) windowSize = (size_t)output_.Remaining() + kMaxMatch + 1;
-  inSize_ = kInputBlock;
-  if (input_.Remaining() < inSize_) inSize_ = (size_t)input_.Remaining();
   // The pieces that run past a match's end land beyond the limit.
   window_ = new (std::nothrow) uint8_t[windowSize + kCopySlack];
-  inbuf_ = new (std::nothrow) uint8_t[inSize_ + 8];
   litlen_ = new (std::nothrow) uint32_t[kLitlenEntries];
   dist_ = new (std::nothrow) uint32_t[kDistEntries];
-  if (!window_ || !inbuf_ || !litlen_ || !dist_) return false;
+  if (!window_ || !litlen_ || !dist_) return false;
   out_ = flushed_ = window_;
   outLimit_ = window_ + windowSize;
-  s_.in = inEnd_ = inbuf_;
+  static const uint8_t kNoInput[1] = {0};  // a real address: the loop's bound below it stays valid
+  s_.in = inEnd_ = kNoInput;
   return true;
 }
 
-// Moves the unread rest to the front of the input buffer and fills it up from the entry.
+// The entry's next block of compressed bytes, read in place (the last one is used up).
 bool INFLATER::FillInput() {
   if (inputDone_) return false;
-  size_t rest = (size_t)(inEnd_ - s_.in);
-  memmove(inbuf_, s_.in, rest);
-  uint64_t remaining = input_.Remaining();
-  size_t room = inSize_ + 8 - rest;
-  size_t n = remaining < room ? (size_t)remaining : room;
-  s_.in = inbuf_;
-  inEnd_ = inbuf_ + rest;
+  const uint8_t* block;
+  size_t n = input_.Next(&block);
   if (n == 0) {
+    sourceFailed_ = input_.Failed();
     inputDone_ = true;
     return false;
   }
-  if (!input_.Read(inbuf_ + rest, n)) {
-    sourceFailed_ = inputDone_ = true;
-    return false;
-  }
-  inEnd_ += n;
+  s_.in = block;
+  inEnd_ = block + n;
   return true;
 }
 
+// Loads the bytes before a block's end one at a time, then continues in the next block; past
+// the end of the data it adds zero bytes and counts them.
 bool INFLATER::SlowRefill() {
   if (padded_ > s_.count || sourceFailed_) return false;  // the stream ran past its data
-  if (inEnd_ - s_.in < 8 && FillInput() && inEnd_ - s_.in >= 8) return Refill();
-  if (sourceFailed_) return false;
   while (s_.count < 56) {
+    if (inEnd_ - s_.in >= 8) {
+      s_.FastRefill();
+      return true;
+    }
     if (s_.in < inEnd_) {
       s_.bits |= (uint64_t)*s_.in++ << s_.count;
+    } else if (FillInput()) {
+      continue;
+    } else if (sourceFailed_) {
+      return false;
     } else {
       padded_ += 8;
     }
@@ -571,8 +566,9 @@ int INFLATER::Run() {
         result = ZIP_BADDATA;
     }
   }
-  // A stream that used bits past its data is truncated, whatever it decoded to.
-  if (result == ZIP_OK && (padded_ > s_.count || sourceFailed_)) result = ZIP_BADDATA;
+  // A stream that used bits past its data is truncated, whatever it decoded to; a source that
+  // failed under the entry fails it even where the stream ended before the failure.
+  if (result == ZIP_OK && (padded_ > s_.count || sourceFailed_ || input_.Failed())) result = ZIP_BADDATA;
   // What was decoded is handed on also after a failure; the entry fails all the same.
   bool written = Flush(false);
   if (output_.WriteFailed()) return ZIP_WRITEFAILED;
