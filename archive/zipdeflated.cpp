@@ -511,7 +511,8 @@ int INFLATER::Block(const uint32_t* litlen, const uint32_t* dist) {
     s.Take(e & 0xFF);
     if (e & kLiteral) {
       *out++ = (uint8_t)(e >> 16);
-      // Up to two more from the same refill: three codes take at most 45 of its 56 bits.
+      // Up to three more from the same refill (root codes, at most 11 bits each): four codes
+      // take at most 48 of its 56 bits.
       e = litlen[s.bits & litMask];
       if (e & kLiteral) {
         s.Take(e & 0xFF);
@@ -520,6 +521,11 @@ int INFLATER::Block(const uint32_t* litlen, const uint32_t* dist) {
         if (e & kLiteral) {
           s.Take(e & 0xFF);
           *out++ = (uint8_t)(e >> 16);
+          e = litlen[s.bits & litMask];
+          if (e & kLiteral) {
+            s.Take(e & 0xFF);
+            *out++ = (uint8_t)(e >> 16);
+          }
         }
       }
       continue;
