@@ -1,7 +1,8 @@
 // Method 8: raw deflate streams (RFC 1951), decoded with 64-bit bit buffers and one-lookup
 // tables: each table entry gives a symbol's value, its code length and its extra bits at once,
 // so a literal costs one lookup and a match two. The output passes through a window of 32 KiB
-// history plus a chunk, handed on whenever the chunk fills; memory stays fixed per entry.
+// history plus a chunk, handed on whenever the chunk fills (an entry smaller than that gets a
+// window of its own size); memory stays fixed per entry. The input is decoded where it was read.
 #include <cstring>
 #include <new>
 
@@ -244,8 +245,7 @@ inline uint8_t* CopyMatch(uint8_t* out, size_t distance, unsigned length) {
     while (out < head);
     if (out >= end) return end;
     src = out - kPeriod[distance];
-  }
-  else if (distance >= 16) {
+  } else if (distance >= 16) {
     // Sixteen bytes at a time where a piece cannot overlap its own source.
     memcpy(out, src, 16);
     memcpy(out + 16, src + 16, 16);
@@ -487,7 +487,7 @@ int INFLATER::Block(const uint32_t* litlen, const uint32_t* dist) {
   };
   for (;;) {
     // Room for the longest match (its copy stores up to kCopySlack bytes beyond it) and 56 bits:
-    // enough for a length and a distance with their extra bits, or for three literals.
+    // enough for a length and a distance with their extra bits, or for four literals.
     if (__builtin_expect(out > outFull, 0)) {
       store(0);
       if (!Room(kMaxMatch)) return ZIP_BADDATA;
