@@ -208,9 +208,11 @@ struct BITSTATE {
 };
 
 // The extra bits after a length or distance code whose entry is `e`, from the bit buffer as
-// it was before the code. Code and extra bits take at most 28 bits: 32-bit arithmetic is enough.
+// it was before the code. Code and extra bits take at most 28 bits: 32-bit arithmetic is enough,
+// and as these entries carry no flags, both shift counts are their fields' low five bits (which
+// is all a 32-bit shift uses).
 inline uint32_t ExtraBits(uint64_t bits, uint32_t e) {
-  return ((uint32_t)bits & ((1u << (e & 0xFF)) - 1)) >> ((e >> 8) & 15);
+  return ((uint32_t)bits & ((1u << (e & 31)) - 1)) >> ((e >> 8) & 31);
 }
 
 inline void Copy8(uint8_t* dst, const uint8_t* src) {
