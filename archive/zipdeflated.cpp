@@ -1,7 +1,8 @@
 // Method 8: raw deflate streams (RFC 1951), decoded with 64-bit bit buffers and one-lookup
 // tables: each table entry gives a symbol's value, its code length and its extra bits at once,
 // so a literal costs one lookup and a match two. The output passes through a window of 32 KiB
-// history plus a chunk, handed on whenever the chunk fills; memory stays fixed per entry.
+// history plus a chunk, handed on whenever the chunk fills (an entry smaller than that gets a
+// window of its own size); memory stays fixed per entry. The input is decoded where it was read.
 #include <cstring>
 #include <new>
 
@@ -42,7 +43,6 @@ const unsigned kDistEntries = 512;
 const unsigned kHistory = 32768;
 const unsigned kChunk = 131072;
 const unsigned kMaxMatch = 258;
-const unsigned kInputBlock = 65536;
 
 const uint8_t kPrecodeOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
@@ -53,7 +53,7 @@ uint32_t Entry(uint32_t value, unsigned codeBits, unsigned extraBits, uint32_t f
 }
 
 // The entry of symbol `sym` whose code leaves `bits` bits to consume in its table.
-uint32_t SymbolEntry(TABLEKIND kind, unsigned sym, unsigned bits) {
+uint32_t SymbolEntryOf(TABLEKIND kind, unsigned sym, unsigned bits) {
   switch (kind) {
     case LITLEN:
       if (sym < 256) return Entry(sym, bits, 0, kLiteral);
@@ -67,6 +67,33 @@ uint32_t SymbolEntry(TABLEKIND kind, unsigned sym, unsigned bits) {
       return Entry(sym, bits, 0, 0);
   }
   return kInvalid;
+}
+
+// Each kind's entries with a code length of 0, built once: an entry is its symbol's plus
+// the code length in both of its length fields (invalid entries stay invalid).
+struct SYMBOLENTRIES {
+  uint32_t litlen[288];
+  uint32_t dist[32];
+  uint32_t precode[19];
+  SYMBOLENTRIES() {
+    for (unsigned sym = 0; sym < 288; sym++) litlen[sym] = SymbolEntryOf(LITLEN, sym, 0);
+    for (unsigned sym = 0; sym < 32; sym++) dist[sym] = SymbolEntryOf(DIST, sym, 0);
+    for (unsigned sym = 0; sym < 19; sym++) precode[sym] = SymbolEntryOf(PRECODE, sym, 0);
+  }
+  const uint32_t* Of(TABLEKIND kind) const { return kind == LITLEN ? litlen : kind == DIST ? dist : precode; }
+};
+
+const SYMBOLENTRIES& SymbolEntries() {
+  static const SYMBOLENTRIES entries;
+  return entries;
+}
+
+// The canonical code after `huff` (bit-reversed, `len` bits): the reversed code is incremented
+// from its top bit down.
+unsigned NextCode(unsigned huff, unsigned len) {
+  unsigned incr = 1u << (len - 1);
+  while (huff & incr) incr >>= 1;
+  return incr ? (huff & (incr - 1)) + incr : 0;
 }
 
 // Builds the decoding table of a canonical code from its code lengths, with sub-tables for
@@ -86,55 +113,74 @@ bool BuildTable(TABLEKIND kind, const uint8_t* lens, unsigned n, unsigned root, 
     if (left < 0) return false;
   }
   if (left > 0 && maxLen != 0 && (kind == PRECODE || maxLen != 1)) return false;
-  // A complete code fills every entry; otherwise the lookups that hit no code are invalid.
-  if (left > 0)
-    for (unsigned i = 0; i < rootSize; i++) table[i] = kInvalid;
-  if (maxLen == 0) return true;
+  if (maxLen == 0) {
+    for (unsigned k = 0; k < rootSize; k++) table[k] = kInvalid;
+    return true;
+  }
 
   unsigned offsets[16];
   offsets[1] = 0;
   for (unsigned len = 1; len < 15; len++) offsets[len + 1] = offsets[len] + count[len];
+  // The unused symbols go last, where nothing reads them.
+  offsets[0] = n - count[0];
   uint16_t sorted[288];
-  for (unsigned sym = 0; sym < n; sym++)
-    if (lens[sym]) sorted[offsets[lens[sym]]++] = (uint16_t)sym;
+  for (unsigned sym = 0; sym < n; sym++) sorted[offsets[lens[sym]]++] = (uint16_t)sym;
+  const uint32_t* entries = SymbolEntries().Of(kind);
+  const uint32_t perBit = 1u << 8 | 1u;  // one more bit in both length fields
 
-  unsigned total = n - count[0];
+  // Codes up to the root length: the entry of a code of length `len` repeats every 2^len
+  // entries, so the first 2^len entries are built and then doubled for the next length. Entries
+  // no code reaches stay invalid; those of longer codes' prefixes are overwritten below.
+  unsigned minLen = 1;
+  while (count[minLen] == 0) minLen++;
+  unsigned filled = 1u << (minLen < root ? minLen : root);
+  for (unsigned k = 0; k < filled; k++) table[k] = kInvalid;
   unsigned huff = 0;  // the current code, bit-reversed as it appears in the stream
+  unsigned i = 0;     // the next symbol in `sorted`
+  for (unsigned len = minLen; len <= root; len++) {
+    if ((1u << len) > filled) {
+      memcpy(table + filled, table, filled * sizeof *table);
+      filled <<= 1;
+    }
+    for (unsigned c = count[len]; c; c--) {
+      table[huff] = entries[sorted[i++]] + len * perBit;
+      huff = NextCode(huff, len);
+    }
+  }
+  while (filled < rootSize) {
+    memcpy(table + filled, table, filled * sizeof *table);
+    filled <<= 1;
+  }
+
+  // Longer codes go to sub-tables, one per root prefix, each as wide as its longest code.
+  unsigned total = n - count[0];
   unsigned used = rootSize;
   unsigned low = ~0u, subStart = 0, subBits = 0;
   unsigned rootMask = rootSize - 1;
-  unsigned len = 1;
-  for (unsigned i = 0; i < total; i++) {
+  unsigned len = root + 1;
+  for (; i < total; i++) {
     unsigned sym = sorted[i];
     while (count[len] == 0) len++;
-    if (len <= root) {
-      uint32_t e = SymbolEntry(kind, sym, len);
-      for (unsigned k = huff; k < rootSize; k += 1u << len) table[k] = e;
-    } else {
-      if ((huff & rootMask) != low) {
-        // A new sub-table, as wide as the codes that share this root prefix need.
-        subBits = len - root;
-        int room = 1 << subBits;
-        while (subBits + root < maxLen) {
-          room -= (int)count[subBits + root];
-          if (room <= 0) break;
-          subBits++;
-          room <<= 1;
-        }
-        subStart = used;
-        used += 1u << subBits;
-        if (used > capacity) return false;
-        low = huff & rootMask;
-        table[low] = Entry(subStart, subBits, root - subBits, kExceptional | kSubtable);
+    if ((huff & rootMask) != low) {
+      // A new sub-table, as wide as the codes that share this root prefix need.
+      subBits = len - root;
+      int room = 1 << subBits;
+      while (subBits + root < maxLen) {
+        room -= (int)count[subBits + root];
+        if (room <= 0) break;
+        subBits++;
+        room <<= 1;
       }
-      uint32_t e = SymbolEntry(kind, sym, len - root);
-      for (unsigned k = huff >> root; k < (1u << subBits); k += 1u << (len - root)) table[subStart + k] = e;
+      subStart = used;
+      used += 1u << subBits;
+      if (used > capacity) return false;
+      low = huff & rootMask;
+      table[low] = Entry(subStart, subBits, root - subBits, kExceptional | kSubtable);
     }
+    uint32_t e = entries[sym] + (len - root) * perBit;
+    for (unsigned k = huff >> root; k < (1u << subBits); k += 1u << (len - root)) table[subStart + k] = e;
     count[len]--;
-    // Next code: increment the reversed code from its top bit down.
-    unsigned incr = 1u << (len - 1);
-    while (huff & incr) incr >>= 1;
-    huff = incr ? (huff & (incr - 1)) + incr : 0;
+    huff = NextCode(huff, len);
   }
   return true;
 }
@@ -161,12 +207,66 @@ struct BITSTATE {
   }
 };
 
+// The extra bits after a length or distance code whose entry is `e`, from the bit buffer as
+// it was before the code. Code and extra bits take at most 28 bits: 32-bit arithmetic is enough,
+// and as these entries carry no flags, both shift counts are their fields' low five bits (which
+// is all a 32-bit shift uses).
+inline uint32_t ExtraBits(uint64_t bits, uint32_t e) {
+  return ((uint32_t)bits & ((1u << (e & 31)) - 1)) >> ((e >> 8) & 31);
+}
+
+inline void Copy8(uint8_t* dst, const uint8_t* src) {
+  uint64_t v;
+  memcpy(&v, src, 8);
+  memcpy(dst, &v, 8);
+}
+
+// Repeats the `length` bytes that start `distance` back (1 to the data's start) at `out`, in
+// eight-byte pieces: each load reads only bytes already written. The first 32 bytes are
+// stored whatever the length, so most matches need no loop; up to kCopySlack bytes past the
+// match's end are overwritten. Returns the match's end.
+const unsigned kCopySlack = 64;
+inline uint8_t* CopyMatch(uint8_t* out, size_t distance, unsigned length) {
+  uint8_t* end = out + length;
+  const uint8_t* src = out - distance;
+  if (distance < 8) {
+    if (distance == 1) {
+      uint64_t run = 0x0101010101010101ull * *src;
+      memcpy(out, &run, 8);
+      memcpy(out + 8, &run, 8);
+      memcpy(out + 16, &run, 8);
+      memcpy(out + 24, &run, 8);
+      for (out += 32; out < end; out += 8) memcpy(out, &run, 8);
+      return end;
+    }
+    // A short period: its first repeats byte by byte, until a multiple of the period lies at
+    // least eight bytes back; from there on that multiple is the distance of whole pieces.
+    static const uint8_t kPeriod[8] = {0, 0, 8, 9, 8, 10, 12, 14};
+    uint8_t* head = out + (kPeriod[distance] - distance);
+    do *out++ = *src++;
+    while (out < head);
+    if (out >= end) return end;
+    src = out - kPeriod[distance];
+  } else if (distance >= 16) {
+    // Sixteen bytes at a time where a piece cannot overlap its own source.
+    memcpy(out, src, 16);
+    memcpy(out + 16, src + 16, 16);
+    for (out += 32, src += 32; out < end; out += 16, src += 16) memcpy(out, src, 16);
+    return end;
+  }
+  Copy8(out, src);
+  Copy8(out + 8, src + 8);
+  Copy8(out + 16, src + 16);
+  Copy8(out + 24, src + 24);
+  for (out += 32, src += 32; out < end; out += 8, src += 8) Copy8(out, src);
+  return end;
+}
+
 class INFLATER {
  public:
   INFLATER(ZIPINPUT& input, ZIPOUTPUT& output) : input_(input), output_(output) {}
   ~INFLATER() {
     delete[] window_;
-    delete[] inbuf_;
     delete[] litlen_;
     delete[] dist_;
   }
@@ -190,6 +290,9 @@ class INFLATER {
   }
   uint32_t Take(unsigned n) { return s_.Take(n); }
   bool Flush(bool slide);
+  // Flushes and slides the window; false unless `n` bytes are free after it (a window sized
+  // for the entry never slides: the data goes past its stated size).
+  bool Room(size_t n) { return Flush(true) && (size_t)(outLimit_ - out_) >= n; }
   int Stored();
   bool ReadDynamicTables();
   int Block(const uint32_t* litlen, const uint32_t* dist);
@@ -200,7 +303,6 @@ class INFLATER {
   uint8_t* out_ = nullptr;
   uint8_t* flushed_ = nullptr;
   uint8_t* outLimit_ = nullptr;
-  uint8_t* inbuf_ = nullptr;
   BITSTATE s_;
   const uint8_t* inEnd_ = nullptr;
   bool inputDone_ = false;
@@ -233,47 +335,52 @@ const FIXEDTABLES& Fixed() {
 }
 
 bool INFLATER::Allocate() {
-  // 16 bytes beyond the limit take the 8-byte stores that run past a match's end.
-  window_ = new (std::nothrow) uint8_t[kHistory + kChunk + 16];
-  inbuf_ = new (std::nothrow) uint8_t[kInputBlock + 8];
+  // An entry smaller than the window gets a window of its stated size and one match more, so
+  // it is decoded in one piece; beyond that size the output refuses the data anyway.
+  size_t windowSize = kHistory + kChunk;
+  if (output_.Remaining() + kMaxMatch + 1 < windowSize) windowSize = (size_t)output_.Remaining() + kMaxMatch + 1;
+  // The pieces that run past a match's end land beyond the limit.
+  window_ = new (std::nothrow) uint8_t[windowSize + kCopySlack];
   litlen_ = new (std::nothrow) uint32_t[kLitlenEntries];
   dist_ = new (std::nothrow) uint32_t[kDistEntries];
-  if (!window_ || !inbuf_ || !litlen_ || !dist_) return false;
+  if (!window_ || !litlen_ || !dist_) return false;
   out_ = flushed_ = window_;
-  outLimit_ = window_ + kHistory + kChunk;
-  s_.in = inEnd_ = inbuf_;
+  outLimit_ = window_ + windowSize;
+  static const uint8_t kNoInput[1] = {0};  // a real address: the loop's bound below it stays valid
+  s_.in = inEnd_ = kNoInput;
   return true;
 }
 
-// Moves the unread rest to the front of the input buffer and fills it up from the entry.
+// The entry's next block of compressed bytes, read in place (the last one is used up).
 bool INFLATER::FillInput() {
   if (inputDone_) return false;
-  size_t rest = (size_t)(inEnd_ - s_.in);
-  memmove(inbuf_, s_.in, rest);
-  uint64_t remaining = input_.Remaining();
-  size_t room = kInputBlock + 8 - rest;
-  size_t n = remaining < room ? (size_t)remaining : room;
-  s_.in = inbuf_;
-  inEnd_ = inbuf_ + rest;
+  const uint8_t* block;
+  size_t n = input_.Next(&block);
   if (n == 0) {
+    sourceFailed_ = input_.Failed();
     inputDone_ = true;
     return false;
   }
-  if (!input_.Read(inbuf_ + rest, n)) {
-    sourceFailed_ = inputDone_ = true;
-    return false;
-  }
-  inEnd_ += n;
+  s_.in = block;
+  inEnd_ = block + n;
   return true;
 }
 
+// Loads the bytes before a block's end one at a time, then continues in the next block; past
+// the end of the data it adds zero bytes and counts them.
 bool INFLATER::SlowRefill() {
   if (padded_ > s_.count || sourceFailed_) return false;  // the stream ran past its data
-  if (inEnd_ - s_.in < 8 && FillInput() && inEnd_ - s_.in >= 8) return Refill();
-  if (sourceFailed_) return false;
   while (s_.count < 56) {
+    if (inEnd_ - s_.in >= 8) {
+      s_.FastRefill();
+      return true;
+    }
     if (s_.in < inEnd_) {
       s_.bits |= (uint64_t)*s_.in++ << s_.count;
+    } else if (FillInput()) {
+      continue;
+    } else if (sourceFailed_) {
+      return false;
     } else {
       padded_ += 8;
     }
@@ -306,7 +413,7 @@ int INFLATER::Stored() {
   if ((unsigned)(header[2] | header[3] << 8) != (~length & 0xFFFFu)) return ZIP_BADDATA;
   // Whole bytes still in the bit buffer come first, then the input itself.
   while (length && s_.count >= 8 + padded_) {
-    if (out_ == outLimit_ && !Flush(true)) return ZIP_BADDATA;
+    if (out_ == outLimit_ && !Room(1)) return ZIP_BADDATA;
     *out_++ = (uint8_t)Take(8);
     length--;
   }
@@ -314,7 +421,7 @@ int INFLATER::Stored() {
   if (s_.count < 8) s_.bits = 0;  // the bytes above were read ahead; they come from the input now
   while (length) {
     if (s_.in == inEnd_ && !FillInput()) return ZIP_BADDATA;
-    if (out_ == outLimit_ && !Flush(true)) return ZIP_BADDATA;
+    if (out_ == outLimit_ && !Room(1)) return ZIP_BADDATA;
     size_t n = length;
     if (n > (size_t)(inEnd_ - s_.in)) n = (size_t)(inEnd_ - s_.in);
     if (n > (size_t)(outLimit_ - out_)) n = (size_t)(outLimit_ - out_);
@@ -370,9 +477,10 @@ int INFLATER::Block(const uint32_t* litlen, const uint32_t* dist) {
   const uint64_t litMask = (1u << kLitlenBits) - 1, distMask = (1u << kDistBits) - 1;
   BITSTATE s = s_;
   uint8_t* out = out_;
-  const uint8_t* inEnd = inEnd_;
   uint8_t* const window = window_;
-  uint8_t* const outLimit = outLimit_;
+  // Past these, the output has no room for a match or the input no eight bytes to load.
+  uint8_t* const outFull = outLimit_ - kMaxMatch;
+  uintptr_t inFast = (uintptr_t)inEnd_ - 8;
   // Hands the local state back to the members, for the slow paths and on leaving.
   auto store = [&](int result) {
     s_ = s;
@@ -380,20 +488,20 @@ int INFLATER::Block(const uint32_t* litlen, const uint32_t* dist) {
     return result;
   };
   for (;;) {
-    // Room for the longest match (its copy may store up to 7 bytes beyond it) and 56 bits:
-    // enough for a length and a distance with their extra bits, or for three literals.
-    if (__builtin_expect(outLimit - out < (ptrdiff_t)kMaxMatch, 0)) {
+    // Room for the longest match (its copy stores up to kCopySlack bytes beyond it) and 56 bits:
+    // enough for a length and a distance with their extra bits, or for four literals.
+    if (__builtin_expect(out > outFull, 0)) {
       store(0);
-      if (!Flush(true)) return ZIP_BADDATA;
+      if (!Room(kMaxMatch)) return ZIP_BADDATA;
       out = out_;
     }
-    if (__builtin_expect(inEnd - s.in >= 8, 1)) {
+    if (__builtin_expect((uintptr_t)s.in <= inFast, 1)) {
       s.FastRefill();
     } else {
       store(0);
       bool more = SlowRefill();
       s = s_;
-      inEnd = inEnd_;
+      inFast = (uintptr_t)inEnd_ - 8;
       if (!more) return ZIP_BADDATA;
     }
     uint32_t e = litlen[s.bits & litMask];
@@ -405,7 +513,8 @@ int INFLATER::Block(const uint32_t* litlen, const uint32_t* dist) {
     s.Take(e & 0xFF);
     if (e & kLiteral) {
       *out++ = (uint8_t)(e >> 16);
-      // Up to two more from the same refill: three codes take at most 45 of its 56 bits.
+      // Up to three more from the same refill (root codes, at most 11 bits each): four codes
+      // take at most 48 of its 56 bits.
       e = litlen[s.bits & litMask];
       if (e & kLiteral) {
         s.Take(e & 0xFF);
@@ -414,12 +523,17 @@ int INFLATER::Block(const uint32_t* litlen, const uint32_t* dist) {
         if (e & kLiteral) {
           s.Take(e & 0xFF);
           *out++ = (uint8_t)(e >> 16);
+          e = litlen[s.bits & litMask];
+          if (e & kLiteral) {
+            s.Take(e & 0xFF);
+            *out++ = (uint8_t)(e >> 16);
+          }
         }
       }
       continue;
     }
     if (e & kExceptional) return store((e & kEndOfBlock) ? ZIP_OK : ZIP_BADDATA);
-    unsigned length = (e >> 16) + (unsigned)((saved & ((1ull << (e & 0xFF)) - 1)) >> ((e >> 8) & 15));
+    unsigned length = (e >> 16) + ExtraBits(saved, e);
 
     e = dist[s.bits & distMask];
     if (e & kSubtable) {
@@ -429,30 +543,10 @@ int INFLATER::Block(const uint32_t* litlen, const uint32_t* dist) {
     if (e & kExceptional) return store(ZIP_BADDATA);
     saved = s.bits;
     s.Take(e & 0xFF);
-    size_t distance = (e >> 16) + (size_t)((saved & ((1ull << (e & 0xFF)) - 1)) >> ((e >> 8) & 15));
+    size_t distance = (e >> 16) + ExtraBits(saved, e);
     if (distance > (size_t)(out - window)) return store(ZIP_BADDATA);  // before the start of the data
 
-    const uint8_t* src = out - distance;
-    uint8_t* dst = out;
-    uint8_t* end = out + length;
-    if (distance >= 8) {
-      // Eight bytes at a time: each load reads only bytes already written.
-      do {
-        memcpy(dst, src, 8);
-        dst += 8;
-        src += 8;
-      } while (dst < end);
-    } else if (distance == 1) {
-      uint64_t run = 0x0101010101010101ull * *src;
-      do {
-        memcpy(dst, &run, 8);
-        dst += 8;
-      } while (dst < end);
-    } else {
-      do *dst++ = *src++;
-      while (dst < end);
-    }
-    out = end;
+    out = CopyMatch(out, distance, length);
   }
 }
 
@@ -480,8 +574,9 @@ int INFLATER::Run() {
         result = ZIP_BADDATA;
     }
   }
-  // A stream that used bits past its data is truncated, whatever it decoded to.
-  if (result == ZIP_OK && (padded_ > s_.count || sourceFailed_)) result = ZIP_BADDATA;
+  // A stream that used bits past its data is truncated, whatever it decoded to; a source that
+  // failed under the entry fails it even where the stream ended before the failure.
+  if (result == ZIP_OK && (padded_ > s_.count || sourceFailed_ || input_.Failed())) result = ZIP_BADDATA;
   // What was decoded is handed on also after a failure; the entry fails all the same.
   bool written = Flush(false);
   if (output_.WriteFailed()) return ZIP_WRITEFAILED;

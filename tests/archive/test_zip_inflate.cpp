@@ -431,4 +431,25 @@ TEST(ZipInflate, CompressedDataLongerThanOneReadBlock) {
   }
 }
 
+TEST(ZipInflate, DataPastTheStatedSizeStopsThere) {
+  // The decoder sizes its window by the stated size: streams that go on past it, in stored
+  // blocks, in literals or in long matches, fail with exactly the stated bytes handed on.
+  const TESTCONTENT contents[] = {
+      {"noise (stored blocks)", RandomBytes(300000, 41)},
+      {"text", SampleText(300000, 42)},
+      {"one long run", std::string(300000, 'z')},
+      {"periods", Periods()},
+  };
+  for (const TESTCONTENT& c : contents)
+    for (int level : {0, 6})
+      for (uint64_t stated : {0, 1, 257, 258, 259, 4000, 32768, 40000, 163840, 200000}) {
+        if (stated >= c.data.size()) continue;
+        std::string packed = DeflateRaw(c.data, level);
+        std::string out;
+        EXPECT_EQ(Inflate(packed, stated, &out), ZIP_BADDATA) << c.name << ", level " << level << ", " << stated;
+        EXPECT_TRUE(out == c.data.substr(0, stated))
+            << c.name << ", level " << level << ", " << stated << ": " << out.size() << " bytes";
+      }
+}
+
 }  // namespace
