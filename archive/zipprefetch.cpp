@@ -1,5 +1,6 @@
 #include "archive/zipprefetch.h"
 
+#include <chrono>
 #include <new>
 #include <system_error>
 
@@ -16,6 +17,9 @@ const size_t kMaxReadyBytes = 16u << 20;
 // round trip to the Wine server) for a dozen entries, not one for each.
 const size_t kRefill = 4;
 const size_t kMaxSpareBytes = 1u << 20;
+// Every wait looks again after this long: with MinGW's thread library in a 32-bit program under
+// Wine both sides were once seen asleep with the wake-up sent; a lost one must not stop anything.
+const std::chrono::milliseconds kWaitCheck(20);
 
 // The decoder's output kept in memory, in the room reserved for the stated size.
 class VECTORSINK : public ZIPSINK {
@@ -72,18 +76,16 @@ void ZIPPREFETCH::Run() {
       std::unique_lock<std::mutex> hold(lock_);
       if (ready_.size() >= kMaxReady || readyBytes_ >= kMaxReadyBytes) {
         while (!stop_ && !RunDown()) {
-          waiting_ = true;
-          changed_.wait(hold);
+          decoderWaits_ = true;
+          changed_.wait_for(hold, kWaitCheck);
+          decoderWaits_ = false;
         }
       }
       index = next_;
       if (stop_ || index >= archive_.Count() || !Suits(archive_.Entry(index))) {
         next_ = stop_ ? archive_.Count() : index + 1;
         // The caller may wait for exactly this entry.
-        if (waiting_) {
-          waiting_ = false;
-          changed_.notify_all();
-        }
+        if (callerWaits_) changed_.notify_all();
         if (next_ >= archive_.Count()) return;
         continue;
       }
@@ -109,10 +111,7 @@ void ZIPPREFETCH::Run() {
       ready_.push_back(std::move(slot));
     }
     next_ = index + 1;
-    if (waiting_) {
-      waiting_ = false;
-      changed_.notify_all();
-    }
+    if (callerWaits_) changed_.notify_all();
   }
 }
 
@@ -147,27 +146,25 @@ std::unique_ptr<ZIPDECODED> ZIPPREFETCH::Take(size_t index, bool* passed) {
       Keep(std::move(ready_.front()));
       ready_.pop_front();
     }
-    if (!ready_.empty() || index < next_ || index > next_ + kMaxReady) {
-      if (ready_.empty() || ready_.front()->index != index) {
-        *passed = !ready_.empty() || index < next_;
-        if (waiting_ && RunDown()) {
-          waiting_ = false;
-          changed_.notify_all();
-        }
-        return nullptr;
-      }
-      std::unique_ptr<ZIPDECODED> got = std::move(ready_.front());
+    std::unique_ptr<ZIPDECODED> got;
+    bool wait = false;
+    if (!ready_.empty() && ready_.front()->index == index) {
+      got = std::move(ready_.front());
       ready_.pop_front();
       readyBytes_ -= got->data.size();
-      if (waiting_ && RunDown()) {
-        waiting_ = false;
-        changed_.notify_all();
-      }
-      return got;
+    } else if (!ready_.empty() || index < next_) {
+      *passed = true;
+    } else if (index > next_ + kMaxReady) {
+      *passed = false;
+    } else {
+      wait = true;  // being decoded, or close behind: worth the wait
     }
-    // Being decoded, or close behind: worth the wait.
-    waiting_ = true;
-    changed_.wait(hold);
+    // Whatever was taken or dropped may be what the decoding waits for.
+    if (decoderWaits_ && RunDown()) changed_.notify_all();
+    if (!wait) return got;
+    callerWaits_ = true;
+    changed_.wait_for(hold, kWaitCheck);
+    callerWaits_ = false;
   }
 }
 

@@ -66,7 +66,8 @@ class ZIPPREFETCH {
   std::vector<std::unique_ptr<ZIPDECODED>> spare_;
   size_t next_;  // the entry being decoded, or the next to look at
   size_t readyBytes_ = 0;
-  bool waiting_ = false;  // one side sleeps until the other changes something
+  bool callerWaits_ = false;   // Take sleeps until an entry is decoded or passed over
+  bool decoderWaits_ = false;  // the thread sleeps until the queue has run down
   bool stop_ = false;
   std::thread thread_;
 };
