@@ -150,7 +150,7 @@ for _ in 1 2 3; do
   to=$(echo "$report" | at 'text 666 "Setup complete')
   [ -n "$from" ] && [ -n "$to" ] || { echo "the copy step did not finish: $report" >&2; exit 1; }
   files=$(find "$WORK/installed" -type f 2>/dev/null | wc -l || true)
-  best_copy=$(best $best_copy "$(python3 -c "import sys; print(float(sys.argv[1]) - float(sys.argv[2]))" "$to" "$from")")
+  best_copy=$(best $best_copy "$(python3 -c "import sys; print('%.3f' % (float(sys.argv[1]) - float(sys.argv[2])))" "$to" "$from")")
   # The reader's own tool, the whole process (its start under a running server is ~0.05 s).
   u=$( { time $WINE "$WIN/bin/unzipper.exe" -qq "$(winpath "$WORK/payload.zip")" '*' -d "$(winpath "$WORK/unzipper")" \
          </dev/null >/dev/null 2>&1; } 2>&1 )

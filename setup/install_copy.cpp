@@ -30,9 +30,6 @@ namespace {
 // file in use may free itself. Then the copy fails.
 const int kSilentRetries = 3;
 const int kSilentRetryPauseMs = 2000;
-// Entries announced to the journal at a time: one flushed write for each group instead of one
-// for each file.
-const int kJournalGroup = 256;
 
 // What the worker needs; lives in CopyStep's frame until the worker has been joined.
 struct COPYWORKER {
@@ -107,11 +104,13 @@ bool AskRetry(const char* entry, int attempt) {
                                text.Safe(), silentAnswer);
 }
 
-// Announces the targets of the entries from `first` on (a group) to the journal.
-void ExpectGroup(const UNZIPPER& unzipper, int first, COPYJOURNAL& journal) {
+// Announces the targets of all entries to the journal in one flushed write, before anything is
+// written: a flush later, with the payload's data waiting to go to the disk, costs as much as
+// that data (seen: 20 to 30 ms for each of 23 groups).
+void ExpectAll(const UNZIPPER& unzipper, COPYJOURNAL& journal) {
   std::vector<STRING> targets;
   char name[MAX_PATH + 4];
-  for (int i = first; i < first + kJournalGroup && (unzipper.Entry(i, name), name[0]); i++)
+  for (int i = 0; unzipper.Entry(i, name), name[0]; i++)
     targets.push_back(UNZIPPER::TargetPath(gInstallDir, STRING(name)));
   if (!journal.Expect(targets)) Logit("SETUP::ActualCopy the journal records entry by entry\n");
 }
@@ -132,11 +131,11 @@ COPYEND ExtractPayload(const COPYWORKER& w, const PAYLOADARCHIVE& payload, const
   // Each position is sent once: a message to the page's thread per entry cost more than
   // writing a small file, and a repeated position changes nothing on the screen.
   int shown = -1;
-  for (int index = 0; name[0]; index++) {
-    double start = Now();
-    if (index % kJournalGroup == 0) ExpectGroup(unzipper, index, journal);
+  double start = Now();
+  ExpectAll(unzipper, journal);
+  times.expect += Now() - start;
+  while (name[0]) {
     double extract = Now();
-    times.expect += extract - start;
     int proceeded = 0;
     times.entries++;
     for (int attempt = 1; !unzipper.Extract(name, gInstallDir.Safe(), &proceeded); attempt++) {
