@@ -105,8 +105,8 @@ bool AskRetry(const char* entry, int attempt) {
 }
 
 // Announces the targets of all entries to the journal in one flushed write, before anything is
-// written: a flush later, with the payload's data waiting to go to the disk, costs as much as
-// that data (seen: 20 to 30 ms for each of 23 groups).
+// written: a flush later, with the payload's data waiting to go to the disk, waits for that
+// data too (groups of 256 cost 6 to 10 ms a flush here).
 void ExpectAll(const UNZIPPER& unzipper, COPYJOURNAL& journal) {
   std::vector<STRING> targets;
   char name[MAX_PATH + 4];
