@@ -42,7 +42,14 @@ configure_and_build() {  # dir toolchain
     cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
           -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/$toolchain"
   fi
-  cmake --build "$dir"
+  # The build stays warning-free: a test run refuses a build that warned (ninja prints the
+  # compiler's messages only for what it compiles, so a clean clone sees every one).
+  cmake --build "$dir" 2>&1 | tee "$dir/build-output.txt"
+  if [ "$MODE" = test ] && grep -q ': warning: ' "$dir/build-output.txt"; then
+    echo "== the build in $dir has compiler warnings:" >&2
+    grep ': warning: ' "$dir/build-output.txt" >&2
+    return 1
+  fi
 }
 
 build_dist() {

@@ -277,16 +277,14 @@ bool SETUPCHECK::ReadTable(const std::string& file, std::vector<PAIR>* pairs) {
   std::vector<std::pair<int, TABLEFAULT>> faults;
   PAIRREADER reader(pairs, &faults);
   TableRead(bytes.data(), bytes.size(), reader);
-  // Lines without "=" and bad escapes stop setup.exe with an assertion box; the others load.
-  for (const auto& fault : faults) {
-    std::string reason = TableFaultReason(fault.second);
-    if (fault.second == TABLEFAULT_NUL_BYTE)
-      Add(CHECK_WARNING, file, fault.first, reason + ": setup.exe reads the text only up to it");
-    else if (fault.second == TABLEFAULT_LONG_LINE)
-      Add(CHECK_WARNING, file, fault.first, reason + ": messages built from it are cut");
-    else
-      Add(CHECK_ERROR, file, fault.first, reason + ": setup.exe stops on it with an assertion box");
-  }
+  // setup.exe reports such lines of setup.cfg before the first page and asks whether to go on;
+  // an advertising file with them loses its page.
+  bool config = Lower(file) == "setup.cfg";
+  for (const auto& fault : faults)
+    Add(CHECK_ERROR, file, fault.first,
+        std::string(TableFaultReason(fault.second)) +
+            (config ? ": setup.exe reports the line before the first page and asks whether to go on"
+                    : ": setup.exe skips the advertising page"));
   return true;
 }
 
@@ -509,6 +507,10 @@ void SETUPCHECK::CheckPayloads() {
       continue;
     }
     // Every entry is decoded as setup.exe would extract it, into memory that keeps nothing.
+    if (a.required && archive.Count() == 0) {
+      Add(CHECK_ERROR, actual, 0, "the payload archive has no entries: setup.exe does not start");
+      continue;
+    }
     ZIPMEMORYTARGET target;
     target.keepLimit = 0;
     ZIPEXTRACTOR extractor(archive, target);

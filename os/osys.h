@@ -53,6 +53,9 @@ class OSYS {
   static HANDLE CreateThread(OSYS_THREADPROC function, void* argument);
   // True when the thread ended within `timeout` ms; its handle is then closed.
   static bool WaitThread(HANDLE thread, int timeout);
+  // The path registered for `program` under "App Paths" of the local machine; null when none.
+  // The 64-bit view comes first: 64-bit Windows keeps there what its 64-bit components register.
+  static STRING AppPath(const char* program);
   // Run-key entry of the current user; a null command deletes it, "<self>" stores this program.
   static bool SetAutoStart(const char* valueName, const char* command);
 

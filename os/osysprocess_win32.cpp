@@ -1,13 +1,16 @@
 // OSYS programs and threads: starting programs (optionally waiting with a live message queue),
-// opening documents through the shell, worker threads, and the per-user autostart entry.
+// opening documents through the shell, worker threads, the per-user autostart entry and the
+// App Paths entries of programs.
 #include <windows.h>
 #include <process.h>
 #include <shellapi.h>
 
 #include <cstring>
+#include <initializer_list>
 
 #include "frame/oxlan.h"
 #include "os/osys.h"
+#include "os/registry.h"
 #include "toolkit/windows_win32.h"
 
 namespace {
@@ -134,6 +137,18 @@ bool OSYS::WaitThread(HANDLE hthread, int timeout) {
     Logit("OSYS::WaitThread hthread=%08x timeout= %d failed %s\n", (unsigned)(UINT_PTR)hthread,
           timeout, FormatError(OSYS_LASTERROR).Safe());
   return false;
+}
+
+STRING OSYS::AppPath(const char* program) {
+  static const char kAppPaths[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths";
+  // A 32-bit process sees only the redirected copy of this key; a 64-bit component of 64-bit
+  // Windows registers in the other view, an older 32-bit one in this process's own.
+  for (int mode : {REGMODE_READ64, REGMODE_READ}) {
+    REGISTRY key(HKEY_LOCAL_MACHINE, kAppPaths, program, mode);
+    STRING path;
+    if (key.IsOpen() && key.ReadText(nullptr, path) && path.HasText()) return path;
+  }
+  return STRING();
 }
 
 bool OSYS::SetAutoStart(const char* valueName, const char* command) {

@@ -50,6 +50,9 @@ bool REGISTRY::Open(HKEY root, const char* baseKey, const char* name, int mode) 
     case REGMODE_READ:
       rc = RegOpenKeyExA(root, path.Buffer, 0, KEY_READ, &key);
       break;
+    case REGMODE_READ64:
+      rc = RegOpenKeyExA(root, path.Buffer, 0, KEY_READ | KEY_WOW64_64KEY, &key);
+      break;
     case REGMODE_WRITE:
       rc = RegOpenKeyExA(root, path.Buffer, 0, KEY_WRITE, &key);
       break;

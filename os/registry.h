@@ -6,10 +6,12 @@
 
 #include "core/strings.h"
 
-// Open modes: read an existing key, write an existing key, create the key and its parents.
+// Open modes: read an existing key, write an existing key, create the key and its parents;
+// read an existing key in the 64-bit view of 64-bit Windows (32-bit Windows has only one view).
 #define REGMODE_READ 256
 #define REGMODE_WRITE 257
 #define REGMODE_CREATE 258
+#define REGMODE_READ64 259
 
 class REGISTRY {
  public:

@@ -14,10 +14,6 @@ class DATADIALOG;
 namespace SETUP {
 // The thread function of the copy step: extracts the payload, writes the record; returns 0.
 unsigned __stdcall ActualCopy(void* workerArguments);
-// How the last copy step ended when it was rolled back, -1 when it completed or did not run:
-// SETUPEXIT_COPYFAILED after a declined retry; after a cancel SETUPEXIT_CANCELLED when the
-// rollback restored everything, SETUPEXIT_PARTIAL when some of it waits for the next restart.
-extern int gCopyExitCode;
 // The product's name for its run folder: IniKey, else AppName.
 STRING ProductKey();
 // Runs the product's "service.exe" in `folder` with `argument` and waits for it; false when it

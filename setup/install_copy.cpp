@@ -210,7 +210,6 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
   SETUP::CallNewSetupHook(fpNewSetupHook, HOOKCOPYSTART, 0, frameWindow, progressWindow, 0,
                           gInstallType.ToInt());
 
-  SETUP::gCopyExitCode = -1;
   // Everything the copy changes is journaled, so that an interrupted copy can be undone.
   COPYJOURNAL journal;
   if (!journal.Begin(SETUP::ProductKey(), gInstallDir))
@@ -252,9 +251,6 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
     // The service belongs to the earlier installation, which is back in place.
     if (serviceStopped && SETUP::RunServiceProgram(gInstallDir, "/START", &exitCode))
       Logit("SETUP::ActualCopy Application Service was restarted after the rollback\n");
-    SETUP::gCopyExitCode = end == COPY_GAVEUP ? SETUPEXIT_COPYFAILED
-                           : restored         ? SETUPEXIT_CANCELLED
-                                              : SETUPEXIT_PARTIAL;
     if (end == COPY_GAVEUP) EnableFrameButton(w, IDC_FRAME_BACK, true);
     RUNOUTCOME::SetCopy(end == COPY_GAVEUP ? COPYSTEP_FAILED
                         : restored         ? COPYSTEP_ROLLEDBACK
@@ -296,8 +292,6 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
   Logit("SETUP::~ActualCopy %s\n", completed ? "completed" : "rolled back");
   return 0;
 }
-
-int SETUP::gCopyExitCode = -1;
 
 STRING SETUP::ProductKey() {
   STRING key = ConfigText(gSetupConfig, "IniKey");

@@ -30,7 +30,6 @@
 namespace {
 
 const char kSharedTools[] = "Software\\Microsoft\\Shared Tools";
-const char kAppPaths[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
 // Server 2003 in the generations of OSYS::GetOSType; the DAO libraries come with it and later.
 const int kOsServer2003 = 4;
 // The longest UninstallPath the driver takes over from an earlier installation.
@@ -161,11 +160,8 @@ bool RequiredLibrariesPresent() {
 
 // The Windows CE application manager of ActiveSync, into gCEAppMgrPath.
 bool FindCEAppMgr() {
-  REGISTRY key(HKEY_LOCAL_MACHINE, kAppPaths, "CEAppMgr.exe", REGMODE_CREATE);
-  STRING path;
-  bool read = key.ReadText("", path);
-  gCEAppMgrPath = path;
-  return read && path.HasText() && FILENAME(path).Exists();
+  gCEAppMgrPath = OSYS::AppPath("CEAppMgr.exe");
+  return gCEAppMgrPath.HasText() && FILENAME(gCEAppMgrPath).Exists();
 }
 
 STRING IniKey() { return ConfigText(gSetupConfig, "IniKey"); }
@@ -189,8 +185,10 @@ STRING DefaultInstallDir() {
 }
 
 void DeleteAfterExtract() {
-  // After a rolled-back copy these are the earlier installation's files.
-  if (SETUP::gCopyExitCode >= 0) return;
+  // After a copy that did not complete these are the earlier installation's files, and in a
+  // refused folder they are somebody else's.
+  COPYOUTCOME copy = RUNOUTCOME::Copy();
+  if (copy != COPYSTEP_DONE && copy != COPYSTEP_NOTSTARTED) return;
   STRING list = ConfigText(gSetupConfig, "DeleteAfterExtract");
   for (int i = 0;; i++) {
     STRING element = list.Token(i, "|");
@@ -304,8 +302,6 @@ int SETUP::Install() {
     CallNewSetupHook(fpNewSetupHook, HOOKFINISHED, result);
   }
   delete frame;
-  // A wizard that ended after a rolled-back copy says how that copy ended.
-  if (result == 0 && SETUP::gCopyExitCode >= 0) exitCode = (SETUPEXIT)SETUP::gCopyExitCode;
   Logit("SETUP::~Install exit code %d\n", (int)exitCode);
   return exitCode;
 }

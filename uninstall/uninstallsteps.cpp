@@ -8,7 +8,6 @@
 #include "frame/oxlanapp.h"
 #include "os/osys.h"
 #include "os/osysfile.h"
-#include "os/registry.h"
 #include "resources/strings.h"
 #include "setup/setupdialog.h"
 #include "toolkit/msgbox.h"
@@ -20,14 +19,10 @@ namespace {
 
 const int kNoteLength = 1024;
 const int kProgramIcon = 2;
-const char kAppPathsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths";
-const char kAppManager[] = "CEAppMgr.exe";
-
 // The folder of the Windows CE application manager, empty when it is not installed.
 STRING AppManagerPath() {
-  REGISTRY key(HKEY_LOCAL_MACHINE, kAppPathsKey, kAppManager, REGMODE_READ);
-  STRING path("");
-  if (key.IsOpen()) key.ReadText(nullptr, path);
+  STRING path = OSYS::AppPath("CEAppMgr.exe");
+  if (path.IsNull()) path = "";
   path.Trim('B', "\" ");
   return path;
 }

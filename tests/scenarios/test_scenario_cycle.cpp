@@ -132,7 +132,9 @@ TEST(Cycle, InstallAndRemoveInTheProgramsOwnViews) {
   EXPECT_TRUE(KeyInView(HKEY_CLASSES_ROOT, s.Extension, own)) << s.Extension;
   // The 64-bit shell must see what the 32-bit setup registered; a 64-bit setup's own view is
   // the one its shell reads.
-  if (wow64) EXPECT_TRUE(KeyInView(HKEY_CLASSES_ROOT, s.Extension, other)) << s.Extension << " shared";
+  if (wow64) {
+    EXPECT_TRUE(KeyInView(HKEY_CLASSES_ROOT, s.Extension, other)) << s.Extension << " shared";
+  }
 
   PILOTRUN run = RemoveAsTheSoftwareListWould(s, "check 401; click 149; ");
   EXPECT_EQ(run.PilotExit, 0) << run.Report;

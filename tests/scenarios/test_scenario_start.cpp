@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 
 #include "setup/exitcodes.h"
 #include "tests/scenarios/scenario.h"
@@ -13,9 +14,12 @@ namespace {
 const char kSharedTools[] = "Software\\Microsoft\\Shared Tools\\";
 const char kCEAppMgr[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\CEAppMgr.exe";
 
-void SetText(HKEY root, const std::string& key, const char* name, const std::string& value) {
+// `view` 0 is this process's own view of the registry, else KEY_WOW64_64KEY or _32KEY.
+void SetText(HKEY root, const std::string& key, const char* name, const std::string& value,
+             REGSAM view = 0) {
   HKEY h;
-  ASSERT_EQ(RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr),
+  ASSERT_EQ(RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_WRITE | view, nullptr, &h,
+                            nullptr),
             ERROR_SUCCESS);
   RegSetValueExA(h, name, 0, REG_SZ, (const BYTE*)value.c_str(), (DWORD)value.size() + 1);
   RegCloseKey(h);
@@ -24,7 +28,19 @@ void SetText(HKEY root, const std::string& key, const char* name, const std::str
 void ForgetDaoAndActiveSync() {
   for (const char* sub : {"dao360.dll", "dao350.dll", "DAO350"})
     RegDeleteTree(HKEY_LOCAL_MACHINE, std::string(kSharedTools) + sub);
-  RegDeleteTree(HKEY_LOCAL_MACHINE, kCEAppMgr);
+  for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY})
+    RegDeleteKeyExA(HKEY_LOCAL_MACHINE, kCEAppMgr, view, 0);
+}
+
+bool CEAppMgrKeyInAnyView() {
+  for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+    HKEY h;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kCEAppMgr, 0, KEY_READ | view, &h) != ERROR_SUCCESS)
+      continue;
+    RegCloseKey(h);
+    return true;
+  }
+  return false;
 }
 
 // A library that loads, under the name that the DAO 3.5 entry leads to (350 becomes 360).
@@ -36,12 +52,14 @@ void RegisterDao350(const SCENARIO& s) {
           s.Dist + "\\dao\\MyDao350.DLL");
 }
 
-void RegisterCEAppMgr(const SCENARIO& s, bool fileExists) {
+// In one view only when `view` is given: a 32-bit setup on 64-bit Windows finds the manager in
+// the 64-bit view (64-bit Device Center) as well as in its own (older 32-bit ActiveSync).
+void RegisterCEAppMgr(const SCENARIO& s, bool fileExists, REGSAM view = 0) {
   std::string path = s.Dist + "\\CEAppMgr.exe";
   if (fileExists) {
     ASSERT_TRUE(CopyFileA((s.Dist + "\\setup.exe").c_str(), path.c_str(), FALSE));
   }
-  SetText(HKEY_LOCAL_MACHINE, kCEAppMgr, "", path);
+  SetText(HKEY_LOCAL_MACHINE, kCEAppMgr, "", path, view);
 }
 
 void RecordEarlierInstallation(const SCENARIO& s, const std::string& folder) {
@@ -70,6 +88,10 @@ TEST(Start, ErrorsBeforeAnyPageAndChecksThatPass) {
        [](const SCENARIO& s) { RegisterCEAppMgr(s, false); }, 2983, nullptr},
       {"ScCeFound", {{"ActiveSyncInstall", "1"}}, true, nullptr,
        [](const SCENARIO& s) { RegisterCEAppMgr(s, true); }, 0, nullptr},
+      {"ScCe64", {{"ActiveSyncInstall", "1"}}, true, nullptr,
+       [](const SCENARIO& s) { RegisterCEAppMgr(s, true, KEY_WOW64_64KEY); }, 0, nullptr},
+      {"ScCe32", {{"ActiveSyncInstall", "1"}}, true, nullptr,
+       [](const SCENARIO& s) { RegisterCEAppMgr(s, true, KEY_WOW64_32KEY); }, 0, nullptr},
       {"ScNoIniKey", {{"IniKey", nullptr}}, true, nullptr, nullptr, 2979, "IniKey"},
       {"ScNoPath", {{"InstallPath", nullptr}}, true, nullptr, nullptr, 2979, "InstallPath"},
       // An earlier installation tells where the product goes, so InstallPath is not needed.
@@ -100,6 +122,10 @@ TEST(Start, ErrorsBeforeAnyPageAndChecksThatPass) {
     // An error leaves the record as it was; a started wizard has opened (made) the key.
     EXPECT_EQ(RegKeyExists(HKEY_LOCAL_MACHINE, s.UninstallKey()), c.error ? hadKey : true) << c.tag;
     EXPECT_FALSE(DirExists(s.InstallDir)) << c.tag;
+    // Looking for the application manager must not register an empty one.
+    if (!c.prepare) {
+      EXPECT_FALSE(CEAppMgrKeyInAnyView()) << c.tag;
+    }
     s.Forget();
   }
   ForgetDaoAndActiveSync();

@@ -20,6 +20,7 @@
 #include "resources/strings.h"
 #include "setup/copyjournal.h"
 #include "setup/exitcodes.h"
+#include "setup/runoutcome.h"
 #include "setup/install.h"
 #include "setup/main.h"
 #include "setup/setupconfig.h"
@@ -381,7 +382,7 @@ TEST_F(CopyStepTest, PayloadsListsDummyCopyToDestRecordAndService) {
                               "|Oxlan Service-Control\n");
   // What was kept aside went with the completed copy.
   EXPECT_FALSE(RunFolderExists());
-  EXPECT_EQ(SETUP::gCopyExitCode, -1);
+  EXPECT_EQ(RUNOUTCOME::Copy(), COPYSTEP_DONE);
   // Back stays disabled after a completed copy; the completion text replaced the first one.
   EXPECT_EQ(Joined(), "7 msctls_progress32 at 0 type 0\n"
                       "aux 8 " + folder + "\n"
@@ -488,7 +489,7 @@ TEST_F(CopyStepTest, CorruptEntryYesRetriesNoAbandons) {
   std::string log = ServiceLog();
   EXPECT_EQ(log.substr(0, 6), "/STOP|");
   EXPECT_NE(log.find("/START|"), std::string::npos) << log;
-  EXPECT_EQ(SETUP::gCopyExitCode, SETUPEXIT_COPYFAILED);
+  EXPECT_EQ(RUNOUTCOME::Copy(), COPYSTEP_FAILED);
   EXPECT_EQ(Joined(), "7 msctls_progress32 at 0 type 0\n"
                       "copy left 148 B-C Please wait while the files are copied to the "
                       "installation folder.\n"
@@ -588,7 +589,7 @@ TEST_F(CopyStepTest, GivenUpCopyLeavesFolderAndRecordAsBefore) {
     EXPECT_EQ(Snapshot(), before);
     EXPECT_FALSE(ClassKeyExists(".cpt"));
     EXPECT_FALSE(RunFolderExists());
-    EXPECT_EQ(SETUP::gCopyExitCode, SETUPEXIT_COPYFAILED);
+    EXPECT_EQ(RUNOUTCOME::Copy(), COPYSTEP_FAILED);
     if (c.earlier) {
       EXPECT_EQ(ServiceLog().substr(0, 6), "/STOP|");
       EXPECT_NE(ServiceLog().find("/START|"), std::string::npos);
@@ -607,7 +608,7 @@ TEST_F(CopyStepTest, CancelWhileCopyingAsksAndNoRollsBack) {
     const char* answer;
     int result;
     int exitCode;
-  } cases[] = {{"yes", 1, -1}, {"no", 0, SETUPEXIT_CANCELLED}};
+  } cases[] = {{"yes", 1, SETUPEXIT_DONE}, {"no", 0, SETUPEXIT_CANCELLED}};
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.answer);
     SetUp();
@@ -622,7 +623,7 @@ TEST_F(CopyStepTest, CancelWhileCopyingAsksAndNoRollsBack) {
     std::string report;
     EXPECT_EQ(RunWizard(script, &report), c.result);
     EXPECT_NE(report.find("Stay in the wizard?"), std::string::npos) << report;
-    EXPECT_EQ(SETUP::gCopyExitCode, c.exitCode);
+    EXPECT_EQ(RUNOUTCOME::InstallExitCode(c.result, RUNOUTCOME::Copy()), c.exitCode);
     EXPECT_FALSE(RunFolderExists());
     if (c.result) {
       EXPECT_EQ(ReadFile(install + "\\readme.txt"), "readme of the product\n");

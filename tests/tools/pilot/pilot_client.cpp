@@ -93,7 +93,11 @@ PILOTRUN PilotRun(const std::string& commandLine, const std::string& script, DWO
   DWORD start = GetTickCount();
   std::string startError;
   if (StartPilot(child.dwProcessId, script, scriptFile, reportFile, &pilot)) {
-    result.PilotExit = Reap(&pilot, timeoutMs, nullptr);
+    bool pilotEnded = false;
+    result.PilotExit = Reap(&pilot, timeoutMs, &pilotEnded);
+    // The report alone cannot tell a pilot that was ended from one that said nothing.
+    if (!pilotEnded) startError = "the pilot did not finish within " + std::to_string(timeoutMs) +
+                                  " ms and was ended\n";
   } else {
     // Seen once in a full run: say why, so that the failure can be found.
     char why[MAX_PATH + 100];
