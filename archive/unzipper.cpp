@@ -36,6 +36,8 @@ UNZIPPER::UNZIPPER(const char* archiveName, const char* askList, const char* pro
   Slashes(askList_);
   Slashes(protectedList_);
   target_->printListing = false;  // the copy step reads the table, nobody reads the lines
+  // The copy step asks for the entries in the listing's order: they are decoded ahead.
+  extractor_->SetPrefetch(true);
   gZipListing.Clear();
   int error = archive_->Open(archiveName_);
   if (error == ZIP_OK) {
@@ -52,7 +54,7 @@ UNZIPPER::UNZIPPER(const char* archiveName, const char* askList, const char* pro
 
 UNZIPPER::~UNZIPPER() = default;
 
-int UNZIPPER::Slot(int index, char* name) const {
+int UNZIPPER::Entry(int index, char* name) const {
   if (index < 0 || (size_t)index >= gZipListing.names.size()) {
     name[0] = 0;
     return 0;
@@ -63,10 +65,10 @@ int UNZIPPER::Slot(int index, char* name) const {
 
 int UNZIPPER::First(char* name) {
   cursor_ = 1;
-  return Slot(0, name);
+  return Entry(0, name);
 }
 
-int UNZIPPER::Next(char* name) { return Slot(cursor_++, name); }
+int UNZIPPER::Next(char* name) { return Entry(cursor_++, name); }
 
 int UNZIPPER::Total() const { return ClampToInt(gZipListing.total); }
 
@@ -130,7 +132,8 @@ bool UNZIPPER::AskOverwrite(const STRING& entry, const STRING& destination) cons
 bool UNZIPPER::Extract(const char* entryName, const char* destination, int* proceeded) {
   STRING entry(entryName ? entryName : "");
   STRING dest(destination ? destination : "");
-  if (!target_->DirectoryExists(dest.Safe())) CreateAncestors(dest, *target_);
+  bool known = knownDestination_.HasText() && strcmp(knownDestination_.Safe(), dest.Safe()) == 0;
+  if (!known && !target_->DirectoryExists(dest.Safe())) CreateAncestors(dest, *target_);
 
   int proceed = 1;
   if (IsProtected(entry, dest)) proceed = 0;
@@ -156,6 +159,11 @@ bool UNZIPPER::Extract(const char* entryName, const char* destination, int* proc
     }
   }
   if (proceeded) *proceeded = proceed;
+  // After a failure the destination may be what went missing: it is looked at again.
+  if (proceed && result == ZIP_OK)
+    knownDestination_ = dest;
+  else
+    knownDestination_.Clear();
   Logit("UNZIPPER::Extract %s into %s proceeded=%d result=%d\n", entry.Safe(), dest.Safe(), proceed,
         result);
   return result == ZIP_OK;

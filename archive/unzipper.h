@@ -29,6 +29,11 @@ class UNZIPPER {
   int Next(char* name);
   // Sum of the uncompressed sizes of the listing.
   int Total() const;
+  // The name of the entry at `index` of the listing into `name` (at least 260 characters) and
+  // its size; an empty name past the last entry. The cursor stays.
+  int Entry(int index, char* name) const;
+  // Where Extract writes `entry` below `destination` (the path the guard is asked about).
+  static STRING TargetPath(const STRING& destination, const STRING& entry);
   // Extracts `entryName` below `destination`. True when extracted or deliberately left alone
   // (protected, or the user said No); `proceeded` gets 1 when extraction ran, 0 otherwise.
   bool Extract(const char* entryName, const char* destination, int* proceeded);
@@ -38,10 +43,8 @@ class UNZIPPER {
   }
 
  private:
-  int Slot(int index, char* name) const;
   bool IsProtected(const STRING& entry, const STRING& destination) const;
   bool AskOverwrite(const STRING& entry, const STRING& destination) const;
-  static STRING TargetPath(const STRING& destination, const STRING& entry);
   static void CreateAncestors(const STRING& destination, ZIPWIN32TARGET& target);
 
   char archiveName_[260];
@@ -53,6 +56,8 @@ class UNZIPPER {
   std::unique_ptr<ZIPWIN32TARGET> target_;
   std::unique_ptr<ZIPEXTRACTOR> extractor_;
   bool opened_ = false;
+  // The destination of the last successful extraction: it exists, no need to ask again.
+  STRING knownDestination_;
   GUARD guard_ = nullptr;
   void* guardContext_ = nullptr;
 };

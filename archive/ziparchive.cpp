@@ -237,14 +237,18 @@ void ZIPARCHIVE::FindNamed(const char* name, std::vector<size_t>* found) const {
 }
 
 int ZIPARCHIVE::LocateData(size_t index, uint64_t* dataOffset) {
+  return LocateData(*source_, index, dataOffset, &error_);
+}
+
+int ZIPARCHIVE::LocateData(ZIPSOURCE& source, size_t index, uint64_t* dataOffset, std::string* error) const {
   const ZIPENTRY& e = entries_[index];
   if (e.localOffset == UINT64_MAX || e.localOffset + kLocalSize > e.limit) {
-    error_ = "local header outside the archive or inside another entry";
+    *error = "local header outside the archive or inside another entry";
     return ZIP_BADDATA;
   }
   uint8_t h[kLocalSize];
-  if (source_->ReadAt(e.localOffset, h, kLocalSize) != kLocalSize || U32(h) != kLocalSignature) {
-    error_ = "bad local header signature";
+  if (source.ReadAt(e.localOffset, h, kLocalSize) != kLocalSize || U32(h) != kLocalSignature) {
+    *error = "bad local header signature";
     return ZIP_BADDATA;
   }
   uint16_t flags = U16(h + 6), method = U16(h + 8);
@@ -255,29 +259,29 @@ int ZIPARCHIVE::LocateData(size_t index, uint64_t* dataOffset) {
   if (!(flags & 8)) {
     uint64_t csize = U32(h + 18), usize = U32(h + 22);
     if ((csize == 0xFFFFFFFFu || usize == 0xFFFFFFFFu) &&
-        !LocalZip64Sizes(e.localOffset + kLocalSize + nameLen, extraLen, &usize, &csize))
+        !LocalZip64Sizes(source, e.localOffset + kLocalSize + nameLen, extraLen, &usize, &csize))
       disagrees = true;
     disagrees = disagrees || U32(h + 14) != e.crc || csize != e.compressedSize ||
                 usize != e.uncompressedSize;
   }
   if (disagrees) {
-    error_ = "local header disagrees with the central directory";
+    *error = "local header disagrees with the central directory";
     return ZIP_BADDATA;
   }
   uint64_t data = e.localOffset + kLocalSize + nameLen + extraLen;
   if (data + e.compressedSize > e.limit) {
-    error_ = "entry data overlaps the next entry or leaves the archive";
+    *error = "entry data overlaps the next entry or leaves the archive";
     return ZIP_BADDATA;
   }
   *dataOffset = data;
   return ZIP_OK;
 }
 
-bool ZIPARCHIVE::LocalZip64Sizes(uint64_t extraOffset, uint16_t extraLength, uint64_t* usize,
-                                 uint64_t* csize) {
+bool ZIPARCHIVE::LocalZip64Sizes(ZIPSOURCE& source, uint64_t extraOffset, uint16_t extraLength,
+                                 uint64_t* usize, uint64_t* csize) {
   if (extraLength == 0) return false;
   std::vector<uint8_t> x(extraLength);
-  if (source_->ReadAt(extraOffset, x.data(), extraLength) != extraLength) return false;
+  if (source.ReadAt(extraOffset, x.data(), extraLength) != extraLength) return false;
   for (size_t p = 0; p + 4 <= x.size();) {
     uint16_t id = U16(&x[p]), len = U16(&x[p + 2]);
     if (p + 4 + len > x.size()) return false;

@@ -58,13 +58,17 @@ class ZIPARCHIVE {
   // Checks the entry's local header against the central directory and the neighbouring
   // entries; on success gives where the compressed data starts.
   int LocateData(size_t index, uint64_t* dataOffset);
+  // The same through another reader of this archive, with the failure's text into `error`;
+  // touches nothing of the archive object, so another thread may use it meanwhile.
+  int LocateData(ZIPSOURCE& source, size_t index, uint64_t* dataOffset, std::string* error) const;
 
  private:
   int Read();
   int ReadEndRecord(uint64_t* cdStart, uint64_t* cdSize, uint32_t* count);
   void FixLimits(uint64_t cdStart);
   // Sizes from the ZIP64 field of a local header's extra data; false when it is missing.
-  bool LocalZip64Sizes(uint64_t extraOffset, uint16_t extraLength, uint64_t* usize, uint64_t* csize);
+  static bool LocalZip64Sizes(ZIPSOURCE& source, uint64_t extraOffset, uint16_t extraLength, uint64_t* usize,
+                              uint64_t* csize);
   std::unique_ptr<ZIPSOURCE> owned_;
   ZIPSOURCE* source_ = nullptr;
   std::string path_;

@@ -1,5 +1,7 @@
 #include "archive/zipextract.h"
 
+#include <new>
+
 #include "archive/zipmatch.h"
 #include "archive/zipmethods.h"
 #include "archive/zipnames.h"
@@ -8,12 +10,12 @@ namespace {
 
 bool IsKnownMethod(int method) { return (method >= 0 && method <= 6) || method == 8; }
 
-const char* DecodeFailure(int result, const ZIPOUTPUT& output) {
+const char* DecodeFailure(int result, bool overflow) {
   switch (result) {
     case ZIP_NOMEMORY: return "not enough memory for the method's tables";
     case ZIP_WRITEFAILED: return "write error (disk full?)";
     case ZIP_UNSUPPORTED: return "unsupported compression method";
-    default: return output.Overflow() ? "data longer than the stated size" : "invalid compressed data";
+    default: return overflow ? "data longer than the stated size" : "invalid compressed data";
   }
 }
 
@@ -54,9 +56,10 @@ int ZIPEXTRACTOR::ExtractEntry(size_t index) {
   if (!IsKnownMethod(e.method)) return Report(e, ZIP_UNSUPPORTED, "unsupported compression method");
   if (e.zip64) return Report(e, ZIP_UNSUPPORTED, "ZIP64 entries are not supported");
 
+  std::unique_ptr<ZIPDECODED> ahead = Ahead(index);
   uint64_t data = 0;
-  int rc = archive_.LocateData(index, &data);
-  if (rc != ZIP_OK) return Report(e, rc, archive_.Error().c_str());
+  int rc = ahead ? ahead->located : archive_.LocateData(index, &data);
+  if (rc != ZIP_OK) return Report(e, rc, ahead ? ahead->locateError.c_str() : archive_.Error().c_str());
 
   ZIPPATH path;
   const char* reason = "";
@@ -79,27 +82,47 @@ int ZIPEXTRACTOR::ExtractEntry(size_t index) {
         !target_.OpenOutput(full))
       return Report(e, ZIP_CREATEFAILED, ("cannot create " + full).c_str());
   }
-  ZIPINPUT input(archive_.Source(), data, e.compressedSize);
-  ZIPOUTPUT output(&target_, e.uncompressedSize);
   const char* failure = nullptr;
-  if (input.AllocFailed() || output.AllocFailed()) {
-    rc = ZIP_NOMEMORY;
-    failure = "not enough memory";
+  bool written;
+  uint64_t count;
+  uint32_t crc;
+  if (ahead) {
+    // Decoded ahead: written as the stream would have written it, in one piece.
+    rc = ahead->result;
+    if (rc != ZIP_OK) failure = DecodeFailure(rc, ahead->overflow);
+    written = ahead->data.empty() || target_.Write(ahead->data.data(), ahead->data.size());
+    count = ahead->count;
+    crc = ahead->crc;
+    prefetch_->Recycle(std::move(ahead));
+    decodedAhead_++;
   } else {
-    rc = ZipDecode(e.method, e.flags, input, output);
-    if (rc != ZIP_OK) failure = DecodeFailure(rc, output);
-    if (!output.Finish() && rc == ZIP_OK) {
-      rc = ZIP_WRITEFAILED;
-      failure = "write error (disk full?)";
+    if (!inputBuffer_) inputBuffer_.reset(new (std::nothrow) uint8_t[ZIPINPUT::kBlockSize]);
+    if (!outputBuffer_) outputBuffer_.reset(new (std::nothrow) uint8_t[ZIPOUTPUT::kBufferSize]);
+    ZIPINPUT input(archive_.Source(), data, e.compressedSize, inputBuffer_.get());
+    ZIPOUTPUT output(&target_, e.uncompressedSize, outputBuffer_.get());
+    bool noBuffers = input.AllocFailed() || output.AllocFailed();
+    if (noBuffers) {
+      rc = ZIP_NOMEMORY;
+      failure = "not enough memory";
+    } else {
+      rc = ZipDecode(e.method, e.flags, input, output);
+      if (rc != ZIP_OK) failure = DecodeFailure(rc, output.Overflow());
     }
-    if (rc == ZIP_OK && output.Count() != e.uncompressedSize) {
-      rc = ZIP_BADDATA;
-      failure = "data shorter than the stated size";
-    }
-    if (rc == ZIP_OK && output.Crc() != e.crc) {
-      rc = ZIP_BADDATA;
-      failure = "bad CRC";
-    }
+    written = noBuffers || output.Finish();
+    count = output.Count();
+    crc = output.Crc();
+  }
+  if (!written && rc == ZIP_OK) {
+    rc = ZIP_WRITEFAILED;
+    failure = "write error (disk full?)";
+  }
+  if (rc == ZIP_OK && count != e.uncompressedSize) {
+    rc = ZIP_BADDATA;
+    failure = "data shorter than the stated size";
+  }
+  if (rc == ZIP_OK && crc != e.crc) {
+    rc = ZIP_BADDATA;
+    failure = "bad CRC";
   }
   // The file stays as written, also after a failure; its time and attributes follow the entry.
   unsigned attributes = (e.externalAttributes & (ZIPATTR_HIDDEN | ZIPATTR_SYSTEM)) | ZIPATTR_ARCHIVE;
@@ -110,12 +133,29 @@ int ZIPEXTRACTOR::ExtractEntry(size_t index) {
   return failure ? Report(e, rc, failure) : rc;
 }
 
+std::unique_ptr<ZIPDECODED> ZIPEXTRACTOR::Ahead(size_t index) {
+  bool inOrder = lastIndex_ != SIZE_MAX && index == lastIndex_ + 1;
+  lastIndex_ = index;
+  if (!prefetchAllowed_) return nullptr;
+  bool passed = false;
+  std::unique_ptr<ZIPDECODED> got;
+  if (prefetch_) got = prefetch_->Take(index, &passed);
+  // Started (or started again after a jump) only for entries asked for in order.
+  if (!got && !passed && (prefetch_ || inOrder) && index + 1 < archive_.Count()) {
+    prefetch_.reset();
+    prefetch_.reset(new (std::nothrow) ZIPPREFETCH(archive_, archive_.Source().Reopen(), index + 1));
+  }
+  return got;
+}
+
 bool ZIPEXTRACTOR::MakeDirectories(const ZIPPATH& path, size_t count, std::string* failed) {
   std::string full = destination_;
   for (size_t i = 0; i < count; i++) {
     full = Join(full, path.components[i]);
     if (known_.count(full)) continue;
-    if (!target_.DirectoryExists(full) && !target_.MakeDirectory(full)) {
+    // Made first, looked at only when it was there: a look-up of a missing name costs as much
+    // as making it.
+    if (!target_.MakeDirectory(full)) {
       *failed = full;
       return false;
     }

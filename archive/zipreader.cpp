@@ -54,7 +54,7 @@ void ZipList(ZIPARCHIVE& archive, ZIPTARGET& target, ZIPLISTING& listing) {
   target.Message(false, line);
 }
 
-int ZipReaderRun(int argc, char** argv, ZIPTARGET& target, ZIPLISTING& listing) {
+int ZipReaderRun(int argc, char** argv, ZIPTARGET& target, ZIPLISTING& listing, bool prefetch) {
   bool list = argc == 3 && strcmp(argv[1], "-v") == 0;
   bool extract = argc == 6 && strcmp(argv[1], "-qq") == 0 && strcmp(argv[4], "-d") == 0;
   if (!list && !extract) {
@@ -73,6 +73,7 @@ int ZipReaderRun(int argc, char** argv, ZIPTARGET& target, ZIPLISTING& listing) 
     return ZIP_OK;
   }
   ZIPEXTRACTOR extractor(archive, target);
+  extractor.SetPrefetch(prefetch);
   rc = extractor.SetDestination(argv[5]);
   if (rc != ZIP_OK) return rc;
   return extractor.ExtractMatching(argv[3]);

@@ -25,8 +25,9 @@ struct ZIPLISTING {
 extern ZIPLISTING gZipListing;
 
 // The two vectors: "unzip" "-v" archive (lists into `listing`), and "unzip" "-qq" archive
-// pattern "-d" directory (extracts the matching entries). Result 0 on success.
-int ZipReaderRun(int argc, char** argv, ZIPTARGET& target, ZIPLISTING& listing);
+// pattern "-d" directory (extracts the matching entries). Result 0 on success. `prefetch`
+// decodes ahead on a second thread (the programs; tests and fuzzing stay on one thread).
+int ZipReaderRun(int argc, char** argv, ZIPTARGET& target, ZIPLISTING& listing, bool prefetch = false);
 
 // The same with the platform's file system and gZipListing (defined per platform).
 int ZipReaderMain(int argc, char** argv);

@@ -23,6 +23,17 @@ size_t ZIPMEMORYSOURCE::ReadAt(uint64_t offset, void* buffer, size_t length) {
   return n;
 }
 
+std::unique_ptr<ZIPSOURCE> ZIPMEMORYSOURCE::Reopen() const {
+  return std::unique_ptr<ZIPSOURCE>(new ZIPMEMORYSOURCE(data_, size_));
+}
+
+std::unique_ptr<ZIPSOURCE> ZIPFILESOURCE::Reopen() const {
+  std::unique_ptr<ZIPFILESOURCE> again(new ZIPFILESOURCE);
+  // The same file only: one of another size under the name since is no reader of this archive.
+  if (!file_ || !again->Open(path_.c_str()) || again->Size() != size_) return nullptr;
+  return std::unique_ptr<ZIPSOURCE>(again.release());
+}
+
 ZIPFILESOURCE::~ZIPFILESOURCE() {
   if (file_) fclose(file_);
 }
@@ -43,6 +54,7 @@ bool ZIPFILESOURCE::Open(const char* path) {
   if (!file_) return false;
   setvbuf(file_, nullptr, _IONBF, 0);
   size_ = (uint64_t)st.st_size;
+  path_ = path;
   return true;
 }
 

@@ -6,16 +6,19 @@
 #include "archive/zipcrc.h"
 
 namespace {
-const size_t kInputBlock = 65536;
+const size_t kInputBlock = ZIPINPUT::kBlockSize;
 }
 
-ZIPINPUT::ZIPINPUT(ZIPSOURCE& source, uint64_t offset, uint64_t length)
+ZIPINPUT::ZIPINPUT(ZIPSOURCE& source, uint64_t offset, uint64_t length, uint8_t* buffer)
     : source_(source), offset_(offset), length_(length),
-      buffer_(new (std::nothrow) uint8_t[kInputBlock]), next_(nullptr), end_(nullptr) {
+      buffer_(buffer ? buffer : new (std::nothrow) uint8_t[kInputBlock]), owned_(!buffer), next_(nullptr),
+      end_(nullptr) {
   if (!buffer_) failed_ = true;
 }
 
-ZIPINPUT::~ZIPINPUT() { delete[] buffer_; }
+ZIPINPUT::~ZIPINPUT() {
+  if (owned_) delete[] buffer_;
+}
 
 size_t ZIPINPUT::Next(const uint8_t** data) {
   if (next_ != end_) {
@@ -88,10 +91,13 @@ void ZIPBITS::Fill() {
   }
 }
 
-ZIPOUTPUT::ZIPOUTPUT(ZIPSINK* sink, uint64_t expected)
-    : sink_(sink), expected_(expected), buffer_(new (std::nothrow) uint8_t[kBufferSize]) {}
+ZIPOUTPUT::ZIPOUTPUT(ZIPSINK* sink, uint64_t expected, uint8_t* buffer)
+    : sink_(sink), expected_(expected), buffer_(buffer ? buffer : new (std::nothrow) uint8_t[kBufferSize]),
+      owned_(!buffer) {}
 
-ZIPOUTPUT::~ZIPOUTPUT() { delete[] buffer_; }
+ZIPOUTPUT::~ZIPOUTPUT() {
+  if (owned_) delete[] buffer_;
+}
 
 bool ZIPOUTPUT::Flush() {
   if (writeFailed_) return false;

@@ -10,7 +10,9 @@
 // Compressed bytes of one entry: the range [offset, offset + length) of the archive, in blocks.
 class ZIPINPUT {
  public:
-  ZIPINPUT(ZIPSOURCE& source, uint64_t offset, uint64_t length);
+  static const size_t kBlockSize = 65536;
+  // `buffer` (kBlockSize bytes, kept by the caller) saves an allocation per entry; null: its own.
+  ZIPINPUT(ZIPSOURCE& source, uint64_t offset, uint64_t length, uint8_t* buffer = nullptr);
   ~ZIPINPUT();
   ZIPINPUT(const ZIPINPUT&) = delete;
   ZIPINPUT& operator=(const ZIPINPUT&) = delete;
@@ -30,6 +32,7 @@ class ZIPINPUT {
   uint64_t offset_, length_;
   uint64_t consumed_ = 0;  // bytes fetched from the source so far
   uint8_t* buffer_;
+  bool owned_;
   const uint8_t* next_;
   const uint8_t* end_;
   bool failed_ = false;
@@ -78,7 +81,8 @@ class ZIPSINK {
 class ZIPOUTPUT {
  public:
   static const size_t kBufferSize = 65536;
-  ZIPOUTPUT(ZIPSINK* sink, uint64_t expected);
+  // `buffer` (kBufferSize bytes, kept by the caller) saves an allocation per entry; null: its own.
+  ZIPOUTPUT(ZIPSINK* sink, uint64_t expected, uint8_t* buffer = nullptr);
   ~ZIPOUTPUT();
   ZIPOUTPUT(const ZIPOUTPUT&) = delete;
   ZIPOUTPUT& operator=(const ZIPOUTPUT&) = delete;
@@ -114,6 +118,7 @@ class ZIPOUTPUT {
   uint64_t expected_;
   uint64_t count_ = 0;
   uint8_t* buffer_;
+  bool owned_;
   size_t pos_ = 0;
   uint32_t crc_ = 0;
   bool overflow_ = false;

@@ -85,5 +85,5 @@ void ZIPPOSIXTARGET::Message(bool error, const char* text) {
 
 int ZipReaderMain(int argc, char** argv) {
   ZIPPOSIXTARGET target;
-  return ZipReaderRun(argc, argv, target, gZipListing);
+  return ZipReaderRun(argc, argv, target, gZipListing, true);
 }

@@ -47,7 +47,9 @@ bool ZIPWIN32TARGET::DirectoryExists(const std::string& path) {
 bool ZIPWIN32TARGET::MakeDirectory(const std::string& path) {
   if (CreateDirectoryA(path.c_str(), nullptr)) return true;
   DWORD error = GetLastError();
-  if (error == ERROR_ALREADY_EXISTS && DirectoryExists(path)) return true;
+  // Not only "already exists": a folder that exists where no new one may be made answers
+  // "access denied" on some systems.
+  if (DirectoryExists(path)) return true;
   Logit("ZIPWIN32TARGET::MakeDirectory %s failed, error %lu\n", path.c_str(), error);
   return false;
 }
@@ -128,5 +130,5 @@ void ZIPWIN32TARGET::Message(bool error, const char* text) {
 
 int ZipReaderMain(int argc, char** argv) {
   ZIPWIN32TARGET target;
-  return ZipReaderRun(argc, argv, target, gZipListing);
+  return ZipReaderRun(argc, argv, target, gZipListing, true);
 }

@@ -8,13 +8,14 @@
 #     floor, and "unzip -qq" natively for comparison.
 # Times of setup.exe are taken from the pilot's report lines as they arrive (start: just before
 # the pilot starts setup.exe), so they are what a user would see. Each figure is the best of
-# three. One persistent Wine server serves all runs.
+# three. One persistent Wine server serves all runs. The copy step includes the wizard's fixed
+# wait of 500 ms before it enables Next; its ratio is also printed without it.
 #   bench/setup_bench.sh      (OXLAN_BUILD as for build.sh; builds what it needs)
 #   SETUP_BENCH_PARTS="first keys copy" chooses parts (default all);
 #   OXLAN_BENCH_ARCH=i686 measures the 32-bit build
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-BUILD=${OXLAN_BUILD:-$ROOT/build}
+BUILD=$(realpath -m "${OXLAN_BUILD:-$ROOT/build}")
 # OXLAN_BENCH_ARCH=i686 runs the Windows programs of the 32-bit build (the shipped one).
 ARCH=${OXLAN_BENCH_ARCH:-x86_64}
 WIN=$BUILD/$ARCH
@@ -22,6 +23,7 @@ WORK=$BUILD/bench-setup
 WINE=/usr/lib/wine/wine64
 [ "$ARCH" = i686 ] && WINE=/usr/lib/wine/wine
 mkdir -p "$WORK"
+cd "$WORK"  # what the programs leave in their working folder (a pilot's screen shot) stays here
 [ -f "$WIN/build.ninja" ] || cmake -S "$ROOT" -B "$WIN" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-$ARCH-w64-mingw32.cmake" >/dev/null
 cmake --build "$WIN" --target setup setupenglish setupgerman pilot demo_dist unzipper setup_floor >/dev/null
@@ -148,7 +150,7 @@ for _ in 1 2 3; do
   to=$(echo "$report" | at 'text 666 "Setup complete')
   [ -n "$from" ] && [ -n "$to" ] || { echo "the copy step did not finish: $report" >&2; exit 1; }
   files=$(find "$WORK/installed" -type f 2>/dev/null | wc -l || true)
-  best_copy=$(best $best_copy "$(python3 -c "import sys; print(float(sys.argv[1]) - float(sys.argv[2]))" "$to" "$from")")
+  best_copy=$(best $best_copy "$(python3 -c "import sys; print('%.3f' % (float(sys.argv[1]) - float(sys.argv[2])))" "$to" "$from")")
   # The reader's own tool, the whole process (its start under a running server is ~0.05 s).
   u=$( { time $WINE "$WIN/bin/unzipper.exe" -qq "$(winpath "$WORK/payload.zip")" '*' -d "$(winpath "$WORK/unzipper")" \
          </dev/null >/dev/null 2>&1; } 2>&1 )
@@ -169,7 +171,8 @@ echo "   copy step (page shown to next page): $best_copy s; unzipper.exe: $best_
 python3 - "$best_copy" "$best_unzipper" "$best_floor" "$best_unzip" <<'PY'
 import sys
 c, z, f, u = map(float, sys.argv[1:])
-print("== copy step / floor: %.2f (goal <= 1.3)" % (c / f))
+print("== copy step / floor: %.2f (goal <= 1.3); without the wizard's fixed 500 ms wait before Next: %.2f"
+      % (c / f, (c - 0.5) / f))
 print("== unzipper.exe / floor: %.2f (goal <= 1.15)" % (z / f))
 print("== copy step / unzip -qq natively: %.2f (not comparable: no Wine)" % (c / u))
 PY

@@ -23,6 +23,14 @@ STRING Number(unsigned long n) {
 
 bool SamePath(const STRING& a, const STRING& b) { return STRING::Compare(a.Safe(), b.Safe()) == 0; }
 
+// A path as SamePath compares it: ASCII letters in lower case.
+std::string Key(const STRING& path) {
+  std::string key(path.Safe());
+  for (char& c : key)
+    if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+  return key;
+}
+
 // A failure that the platform carries out at the next restart; `to` null deletes.
 bool AtRestart(const STRING& from, const char* to) {
   DWORD flags = MOVEFILE_DELAY_UNTIL_REBOOT | (to ? MOVEFILE_REPLACE_EXISTING : 0);
@@ -109,27 +117,69 @@ bool COPYJOURNAL::Parse(const STRING& text, JOURNALRUN* run) {
   return !first;
 }
 
-bool COPYJOURNAL::Append(const STRING& line) {
-  HANDLE file = CreateFileA(journalPath_.Safe(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    Logit("SETUP::CopyJournal cannot open %s (error %lu)\n", journalPath_.Safe(), GetLastError());
+bool COPYJOURNAL::Append(const STRING& line) { return Write(line || "\r\n"); }
+
+bool COPYJOURNAL::Write(const STRING& text) {
+  DWORD written = 0;
+  // Flushed before anything it announces is changed: the journal has to hold what happened
+  // before a crash or power loss.
+  bool ok = file_ && WriteFile(static_cast<HANDLE>(file_), text.Safe(), (DWORD)text.StrLen, &written, nullptr) &&
+            written == (DWORD)text.StrLen && FlushFileBuffers(static_cast<HANDLE>(file_));
+  if (!ok) Logit("SETUP::CopyJournal cannot write %s (error %lu)\n", journalPath_.Safe(), GetLastError());
+  return ok;
+}
+
+bool COPYJOURNAL::Record(const std::vector<JOURNALENTRY>& added) {
+  if (added.empty()) return true;
+  STRING text;
+  for (const JOURNALENTRY& e : added) {
+    if (e.Kind == JOURNALENTRY::KEPTFILE)
+      text.Append("kept " || e.Kept || " " || e.Path || "\r\n");
+    else
+      text.Append((e.Kind == JOURNALENTRY::DIRECTORY ? "dir " : "new ") || e.Path || "\r\n");
+  }
+  if (!Write(text)) {
+    for (const JOURNALENTRY& e : added)
+      if (e.Kind == JOURNALENTRY::DIRECTORY) folders_.erase(Key(e.Path));
     return false;
   }
-  STRING text = line || "\r\n";
-  DWORD written = 0;
-  // Flushed line by line: the journal has to hold what happened before a crash or power loss.
-  bool ok = WriteFile(file, text.Safe(), (DWORD)text.StrLen, &written, nullptr) &&
-            written == (DWORD)text.StrLen && FlushFileBuffers(file);
-  if (!ok) Logit("SETUP::CopyJournal cannot write %s (error %lu)\n", journalPath_.Safe(), GetLastError());
-  CloseHandle(file);
-  return ok;
+  for (const JOURNALENTRY& e : added) {
+    run_.Entries.push_back(e);
+    recorded_.insert(Key(e.Path));
+  }
+  return true;
+}
+
+bool COPYJOURNAL::MissingFolders(const FILENAME& folder, std::vector<JOURNALENTRY>* added) {
+  // Upwards to the first folder looked at before, then down again: below a missing folder
+  // nothing needs looking at, and a look-up of a missing name is as dear as making it.
+  std::vector<FILENAME> unknown;  // innermost first
+  bool belowMissing = false;
+  for (FILENAME up = folder; up.StrLen > 3; up = up.GetPath()) {
+    auto known = folders_.find(Key(up));
+    if (known != folders_.end()) {
+      belowMissing = known->second;
+      break;
+    }
+    unknown.push_back(up);
+    if (up.GetPath().StrLen >= up.StrLen) break;
+  }
+  for (size_t i = unknown.size(); i-- > 0;) {
+    belowMissing = belowMissing || !unknown[i].IsDirectory();
+    // Marked now, so that the next target of a group finds it; Record unmarks it on failure.
+    folders_[Key(unknown[i])] = belowMissing;
+    if (belowMissing) added->push_back({JOURNALENTRY::DIRECTORY, unknown[i], STRING()});
+  }
+  auto self = folders_.find(Key(folder));
+  return self != folders_.end() && self->second;
 }
 
 bool COPYJOURNAL::Begin(const STRING& product, const STRING& installDir) {
   active_ = false;
   Unlock();
   run_ = JOURNALRUN();
+  recorded_.clear();
+  folders_.clear();
   run_.Product = product;
   run_.InstallDir = installDir;
   runFolder_ = RunFolder(product);
@@ -153,7 +203,13 @@ bool COPYJOURNAL::Begin(const STRING& product, const STRING& installDir) {
     Logit("SETUP::CopyJournal an earlier journal is kept as %s\n", aside.Safe());
     MoveFileA(journalPath_.Safe(), aside.Safe());
   }
-  if (!Append(kHeader) || !Append("product " || product) || !Append("installdir " || installDir)) {
+  HANDLE file = CreateFileA(journalPath_.Safe(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    Logit("SETUP::CopyJournal cannot open %s (error %lu)\n", journalPath_.Safe(), GetLastError());
+  else
+    file_ = file;
+  if (!Write(kHeader || STRING("\r\nproduct ") || product || "\r\ninstalldir " || installDir || "\r\n")) {
     Unlock();
     Logit("SETUP::CopyJournal cannot start a journal in %s\n", runFolder_.Safe());
     FILENAME(journalPath_).Remove();
@@ -174,30 +230,19 @@ bool COPYJOURNAL::Prepare(const STRING& path) {
   if (!active_) return true;
   bool directory = path.HasText() && (path.At(path.StrLen - 1) == '/' || path.At(path.StrLen - 1) == '\\');
   FILENAME target(path);
-  for (const JOURNALENTRY& e : run_.Entries)
-    if (SamePath(e.Path, target)) return true;  // its first state is already recorded
+  if (recorded_.count(Key(target))) return true;  // its first state is already recorded
 
-  // The folders this write creates, outermost first.
-  std::vector<STRING> missing;
-  for (FILENAME up = directory ? target : target.GetPath(); up.StrLen > 3 && !up.IsDirectory();
-       up = up.GetPath()) {
-    missing.insert(missing.begin(), up);
-    if (up.GetPath().StrLen >= up.StrLen) break;
+  std::vector<JOURNALENTRY> added;
+  bool ownFolder = MissingFolders(directory ? target : target.GetPath(), &added);
+  if (directory) return Record(added);
+  // A file in a folder of this run's is new; elsewhere a folder in the way needs nothing kept.
+  if (ownFolder || !target.Exists()) {
+    added.push_back({JOURNALENTRY::NEWFILE, target, STRING()});
+    return Record(added);
   }
-  for (const STRING& folder : missing) {
-    bool known = false;
-    for (const JOURNALENTRY& e : run_.Entries) known = known || SamePath(e.Path, folder);
-    if (known) continue;
-    if (!Append("dir " || folder)) return false;
-    run_.Entries.push_back({JOURNALENTRY::DIRECTORY, folder, STRING()});
-  }
-  if (directory || target.IsDirectory()) return true;  // a folder in the way: nothing to keep
+  if (!Record(added)) return false;
+  if (target.IsDirectory()) return true;
 
-  if (!target.Exists()) {
-    if (!Append("new " || target)) return false;
-    run_.Entries.push_back({JOURNALENTRY::NEWFILE, target, STRING()});
-    return true;
-  }
   STRING kept;
   do kept = Number((unsigned long)++keptCount_);
   while (FILENAME(Joined(Joined(runFolder_, kKeptName), kept.Safe())).Exists());
@@ -210,13 +255,32 @@ bool COPYJOURNAL::Prepare(const STRING& path) {
     FILENAME(copy).Remove();
     return false;
   }
-  if (!Append("kept " || kept || " " || target)) {
+  if (!Record({{JOURNALENTRY::KEPTFILE, target, kept}})) {
     FILENAME(copy).SetReadOnly(false);
     FILENAME(copy).Remove();
     return false;
   }
-  run_.Entries.push_back({JOURNALENTRY::KEPTFILE, target, kept});
   return true;
+}
+
+// Recording ahead keeps the journal's promise: the lines of a group are flushed before any of
+// its files or folders is made, so after a crash at any point every change on the disk has its
+// line. A line may announce more than happened (the copy stopped first, or the entry was left
+// alone); the rollback removes only what is there, and folders only when empty.
+bool COPYJOURNAL::Expect(const std::vector<STRING>& paths) {
+  if (!active_) return true;
+  std::vector<JOURNALENTRY> added;
+  std::unordered_set<std::string> seen;
+  for (const STRING& path : paths) {
+    bool directory = path.HasText() && (path.At(path.StrLen - 1) == '/' || path.At(path.StrLen - 1) == '\\');
+    FILENAME target(path);
+    std::string key = Key(target);
+    if (recorded_.count(key) || !seen.insert(key).second) continue;
+    bool ownFolder = MissingFolders(directory ? target : target.GetPath(), &added);
+    if (directory) continue;
+    if (ownFolder || !target.Exists()) added.push_back({JOURNALENTRY::NEWFILE, target, STRING()});
+  }
+  return Record(added);
 }
 
 void COPYJOURNAL::ServiceStopped() {
@@ -246,6 +310,8 @@ COPYJOURNAL::~COPYJOURNAL() { Unlock(); }
 void COPYJOURNAL::Unlock() {
   if (lock_) CloseHandle(static_cast<HANDLE>(lock_));
   lock_ = nullptr;
+  if (file_) CloseHandle(static_cast<HANDLE>(file_));
+  file_ = nullptr;
 }
 
 void COPYJOURNAL::Commit() {

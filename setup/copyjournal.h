@@ -2,9 +2,13 @@
 // with copies of the files it overwrites, so that an interrupted step can be undone, even after a crash.
 #pragma once
 
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/strings.h"
+#include "os/osysfile.h"
 
 // One change of the run, in the order it was made.
 struct JOURNALENTRY {
@@ -45,6 +49,11 @@ class COPYJOURNAL {
   // the file this run creates, or keeps a copy of the file that it will overwrite. False when
   // the old file could not be kept aside: it must not be overwritten then.
   bool Prepare(const STRING& path);
+  // Ahead of a group of writes: records in one flushed write the folders and the new files of
+  // these targets, so that their Prepare costs no disk access. Files that exist are left to
+  // Prepare (their copy is kept only when they are really written). False when nothing could
+  // be recorded; Prepare then records each target itself.
+  bool Expect(const std::vector<STRING>& paths);
   void ServiceStopped();
   // The step completed: the kept copies and the run folder go.
   void Commit();
@@ -59,6 +68,12 @@ class COPYJOURNAL {
 
  private:
   bool Append(const STRING& line);
+  bool Write(const STRING& text);
+  // Writes the lines of `added` and flushes them; only then are they part of the run.
+  bool Record(const std::vector<JOURNALENTRY>& added);
+  // Adds to `added` the folders from `folder` upwards that neither exist nor are recorded,
+  // outermost first; true when `folder` itself is one of the run's (so holds nothing older).
+  bool MissingFolders(const FILENAME& folder, std::vector<JOURNALENTRY>* added);
   static bool Undo(const STRING& runFolder, const JOURNALRUN& run);
   static void RemoveRunFolder(const STRING& runFolder, bool afterRestart);
   void Unlock();
@@ -68,6 +83,12 @@ class COPYJOURNAL {
   STRING journalPath_;
   JOURNALRUN run_;
   int keptCount_ = 0;
+  // The journal file, open from Begin to the end of the run.
+  void* file_ = nullptr;
+  // Paths recorded (lower case): their first state is known.
+  std::unordered_set<std::string> recorded_;
+  // Folders looked at (lower case): true when the run creates it, false when it existed.
+  std::unordered_map<std::string, bool> folders_;
   // Held open, unshared, while the run is alive: a second start finds its journal in use.
   void* lock_ = nullptr;
 };

@@ -1,6 +1,10 @@
 // The copy step: its page with the progress bar, and the worker that installs the payload,
 // the extra files, the file types and the uninstall record around a stop of the service.
+#include <windows.h>
+#include <commctrl.h>
+
 #include <cstdint>
+#include <vector>
 
 #include "archive/unzipper.h"
 #include "frame/oxlan.h"
@@ -51,9 +55,36 @@ void SetPageText(const COPYWORKER& w, int stringId) {
   SendDlgItemMessageA(w.page->hWnd, IDC_COPY_TEXT, WM_SETTEXT, 0, (LPARAM)text.Safe());
 }
 
+double Now() {
+  int64_t counter = 0, frequency = 1;
+  OSYS::GetPerfCounter(&counter, &frequency);
+  return frequency ? (double)counter / (double)frequency : 0.0;
+}
+
+// Where the extraction's time goes, logged once at its end.
+struct COPYTIMES {
+  double expect = 0, guard = 0, extract = 0, progress = 0, total = 0;
+  int entries = 0;
+};
+
+struct GUARDCONTEXT {
+  COPYJOURNAL* journal;
+  COPYTIMES* times;
+};
+
+// Posted, not sent: the worker does not wait for the page's thread to draw the bar, and the
+// positions still arrive in their order.
+void ShowProgress(const COPYWORKER& w, int position) {
+  PostMessageA(w.progress->hWnd, PBM_SETPOS, (WPARAM)position, 0);
+}
+
 // The journal's guard: the target of an entry is recorded (or kept aside) before it is written.
-bool KeepAside(void* journal, const char* targetPath) {
-  return static_cast<COPYJOURNAL*>(journal)->Prepare(STRING(targetPath));
+bool KeepAside(void* context, const char* targetPath) {
+  GUARDCONTEXT& c = *static_cast<GUARDCONTEXT*>(context);
+  double start = Now();
+  bool ok = c.journal->Prepare(STRING(targetPath));
+  c.times->guard += Now() - start;
+  return ok;
 }
 
 bool EndsWithDummy(const char* name) {
@@ -73,12 +104,26 @@ bool AskRetry(const char* entry, int attempt) {
                                text.Safe(), silentAnswer);
 }
 
+// Announces the targets of all entries to the journal in one flushed write, before anything is
+// written: a flush later, with the payload's data waiting to go to the disk, waits for that
+// data too (groups of 256 cost 6 to 10 ms a flush here).
+void ExpectAll(const UNZIPPER& unzipper, COPYJOURNAL& journal) {
+  std::vector<STRING> targets;
+  char name[MAX_PATH + 4];
+  for (int i = 0; unzipper.Entry(i, name), name[0]; i++)
+    targets.push_back(UNZIPPER::TargetPath(gInstallDir, STRING(name)));
+  if (!journal.Expect(targets)) Logit("SETUP::ActualCopy the journal records entry by entry\n");
+}
+
 // Extracts every entry of one archive into the install directory and records the names in
 // `installed`; stops when the user gave up on an entry or cancelled.
 COPYEND ExtractPayload(const COPYWORKER& w, const PAYLOADARCHIVE& payload, const STRING& askList,
-                       const STRING& protectedList, COPYJOURNAL& journal, STRING& installed) {
+                       const STRING& protectedList, COPYJOURNAL& journal, STRING& installed,
+                       COPYTIMES& times) {
+  double begin = Now();
   UNZIPPER unzipper(payload.name, askList.Safe(), protectedList.Safe());
-  unzipper.SetGuard(KeepAside, &journal);
+  GUARDCONTEXT guard = {&journal, &times};
+  unzipper.SetGuard(KeepAside, &guard);
   int64_t total = unzipper.Total();
   if (total <= 0) Assert(0, "total>0", "install", 359, nullptr, 0);
   char name[MAX_PATH + 4];
@@ -86,8 +131,13 @@ COPYEND ExtractPayload(const COPYWORKER& w, const PAYLOADARCHIVE& payload, const
   // Each position is sent once: a message to the page's thread per entry cost more than
   // writing a small file, and a repeated position changes nothing on the screen.
   int shown = -1;
+  double start = Now();
+  ExpectAll(unzipper, journal);
+  times.expect += Now() - start;
   while (name[0]) {
+    double extract = Now();
     int proceeded = 0;
+    times.entries++;
     for (int attempt = 1; !unzipper.Extract(name, gInstallDir.Safe(), &proceeded); attempt++) {
       Logit("SETUP::ActualCopy %s could not be extracted from %s\n", name, payload.name);
       // A cancel confirmed meanwhile ends the retries too.
@@ -95,10 +145,13 @@ COPYEND ExtractPayload(const COPYWORKER& w, const PAYLOADARCHIVE& payload, const
       if (!AskRetry(name, attempt)) return COPY_GAVEUP;
     }
     // An archive of empty files has no total: the bar then stays where it is.
+    double progress = Now();
+    times.extract += progress - extract;
     if (payload.progress && total > 0 && (int)(done * 100 / total) != shown) {
       shown = (int)(done * 100 / total);
-      w.progress->SetPos(shown);
+      ShowProgress(w, shown);
     }
+    times.progress += Now() - progress;
     if (EndsWithDummy(name)) {
       FILENAME(gInstallDir, STRING(name)).Remove();
     } else {
@@ -109,6 +162,7 @@ COPYEND ExtractPayload(const COPYWORKER& w, const PAYLOADARCHIVE& payload, const
     if (w.stop) return COPY_STOPPED;
     done += unzipper.Next(name);
   }
+  times.total += Now() - begin;
   return COPY_DONE;
 }
 
@@ -172,17 +226,22 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
   STRING protectedList = ConfigDefault(gSetupConfig, "ProtectedFiles", "");
   STRING installed, rootClasses;
   COPYEND end = COPY_DONE;
+  COPYTIMES times;
   for (const PAYLOADARCHIVE& payload : kPayloadArchives) {
     if (!payload.required && !FILENAME(payload.name).Exists()) break;
     bool main = payload.required;
     end = ExtractPayload(w, payload, main ? askList : STRING("<NULL>"),
-                         main ? protectedList : STRING("<NULL>"), journal, installed);
+                         main ? protectedList : STRING("<NULL>"), journal, installed, times);
     if (end != COPY_DONE) {
       Logit("SETUP::ActualCopy %s in %s\n", end == COPY_STOPPED ? "cancelled" : "abandoned",
             payload.name);
       break;
     }
   }
+  Logit("SETUP::ActualCopy %d entries in %.3f s: extraction %.3f s, journal %.3f s ahead and %.3f s "
+        "per entry, progress %.3f s, the rest %.3f s\n",
+        times.entries, times.total, times.extract - times.guard, times.expect, times.guard, times.progress,
+        times.total - times.extract - times.expect - times.progress);
   if (end == COPY_DONE) {
     CopyExtraFiles(journal);
     journal.Commit();
@@ -203,7 +262,7 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
   bool completed = end == COPY_DONE;
   if (completed) {
     RegisterFileTypes(ConfigText(gSetupConfig, "FileTypes"), rootClasses);
-    w.progress->SetPos(100);
+    ShowProgress(w, 100);
     if (!gSetupConfig.Get("IniKey").IsNull())
       WriteUninstallRecord(installed, rootClasses, createdFolder);
     SETUP::CallSetupHook(SETUPHOOK_COPIED, gInstallDir.Safe());

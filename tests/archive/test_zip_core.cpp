@@ -327,6 +327,87 @@ TEST(ZipExtract, DirectoriesOnlyTotalZeroAndManyEntries) {
   EXPECT_EQ(all.files["out/f/19940.txt"].data, "19940");
 }
 
+// Decoding ahead changes nothing: the same results, messages, directories and files (contents,
+// times, attributes) as decoding in turn, for good, damaged, refused and too large entries in
+// one archive, on a disk that refuses every write, and for entries asked for out of order.
+TEST(ZipExtract, PrefetchGivesTheSameAsDecodingInTurn) {
+  ZIPBUILDER b;
+  for (int i = 0; i < 40; i++) {
+    std::string text = SampleText(1000 + 3000 * (size_t)i, (unsigned)i);
+    b.Add("d" + std::to_string(i % 3) + "/f" + std::to_string(i) + ".txt", text, i % 4 ? 8 : 0);
+    if (i == 10) {
+      ZIPBUILDENTRY& e = b.Add("crc.txt", text, 8);
+      e.overrideCrc = true;
+      e.crc = Crc32Of(text) ^ 1;
+    }
+    if (i == 12) {
+      ZIPBUILDENTRY& e = b.Add("garbage.txt", text, 8);
+      e.haveCompressed = true;
+      e.compressed = "\xff\xff\xff\xff" + RandomBytes(100);
+    }
+    if (i == 14) b.Add("../evil.txt", text, 8);
+    if (i == 16) {
+      ZIPBUILDENTRY& e = b.Add("short.txt", text, 8);
+      e.overrideSize = true;
+      e.uncompressedSize = (uint32_t)text.size() + 1;
+    }
+    if (i == 18) {
+      ZIPBUILDENTRY& e = b.Add("bomb.txt", std::string(100000, 'A'), 8);
+      e.overrideSize = true;
+      e.uncompressedSize = 1000;
+    }
+    if (i == 20) b.Add("sig.txt", text, 0).badLocalSignature = true;
+    if (i == 22) b.Add("large.txt", SampleText(ZIPPREFETCH::kMaxEntry + 1, 5), 8);
+    if (i == 24) b.Add("empty/", "", 0);
+  }
+  MEMARCHIVE a(b.Build());
+  ASSERT_EQ(a.openResult, ZIP_OK);
+  // With writes refused, the bomb is left out: which of its two faults is named (the write
+  // or the excess data) depends on how the output was cut into writes.
+  std::vector<size_t> all, allButBomb;
+  for (size_t i = 0; i < a.archive.Count(); i++) {
+    all.push_back(i);
+    if (a.archive.Entry(i).name != "bomb.txt") allButBomb.push_back(i);
+  }
+  struct ORDER {
+    const char* what;
+    std::vector<size_t> entries;
+    bool failWrites;
+    size_t ahead;  // at least so many entries come from the prefetch
+  } orders[] = {
+      {"in order", all, false, all.size() / 2},
+      {"every write refused", allButBomb, true, all.size() / 2},
+      {"again, back, far ahead and on", {0, 1, 2, 3, 3, 4, 5, 2, 6, 7, 30, 31, 32, 8, 9, 10, 11, 12, 13, 14, 40, 41}, false, 4},
+  };
+  for (const ORDER& o : orders) {
+    ZIPMEMORYTARGET t[2];
+    std::vector<int> results[2];
+    for (int on = 0; on < 2; on++) {
+      t[on].failWrites = o.failWrites;
+      ZIPEXTRACTOR x(a.archive, t[on]);
+      x.SetPrefetch(on == 1);
+      ASSERT_EQ(x.SetDestination("out"), ZIP_OK);
+      for (size_t i : o.entries) results[on].push_back(x.ExtractEntry(i));
+      // Not the first entries, nor the ones it leaves out or has passed.
+      if (on) {
+        EXPECT_GE(x.DecodedAhead(), o.ahead) << o.what;
+      }
+    }
+    EXPECT_EQ(results[0], results[1]) << o.what;
+    EXPECT_EQ(t[0].messages, t[1].messages) << o.what;
+    EXPECT_EQ(t[0].directories, t[1].directories) << o.what;
+    ASSERT_EQ(t[0].files.size(), t[1].files.size()) << o.what;
+    for (auto f0 = t[0].files.begin(), f1 = t[1].files.begin(); f0 != t[0].files.end(); ++f0, ++f1) {
+      ASSERT_EQ(f0->first, f1->first) << o.what;
+      EXPECT_TRUE(f0->second.data == f1->second.data) << o.what << ": " << f0->first;
+      EXPECT_EQ(f0->second.dosDate, f1->second.dosDate) << f0->first;
+      EXPECT_EQ(f0->second.dosTime, f1->second.dosTime) << f0->first;
+      EXPECT_EQ(f0->second.attributes, f1->second.attributes) << f0->first;
+      EXPECT_EQ(f0->second.closed, f1->second.closed) << f0->first;
+    }
+  }
+}
+
 // Hostile and broken entries: each fails alone, the good entry after it is still extracted.
 TEST(ZipHostile, EachBadEntryFailsAloneAndNothingLeavesTheDestination) {
   std::string text = SampleText(20000);

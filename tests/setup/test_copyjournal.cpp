@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/strings.h"
 #include "setup/copyjournal.h"
@@ -202,6 +203,39 @@ TEST_F(CopyJournalTest, RecoverUndoesARunThatNeverEnded) {
   EXPECT_TRUE(Exists(RunFolder(other) + "\\journal"));
   EXPECT_FALSE(COPYJOURNAL::Recover(STRING(kProduct), &service, &installDir));
   RemoveTree(RunFolder(other));
+}
+
+// A group announced ahead (one flushed write) and then written only in part before the run
+// died: the next start puts everything back, the announced files that never came included, and
+// an existing file of the group is still kept aside by its own Prepare.
+TEST_F(CopyJournalTest, AGroupAnnouncedAheadIsUndoneAfterACrash) {
+  for (bool earlier : {false, true}) {
+    SCOPED_TRACE(earlier ? "update" : "new");
+    SetUp();
+    if (earlier) EarlierInstallation();
+    auto before = Snapshot(dir);
+    {
+      COPYJOURNAL journal;
+      ASSERT_TRUE(journal.Begin(STRING(kProduct), STRING(dir.c_str())));
+      std::vector<STRING> group;
+      for (const char* name : {"a.txt", "new.txt", "deep/er/x.txt", "deep/er/y.txt", "sub/never.txt", "empty/"})
+        group.push_back(STRING((dir + "\\" + name).c_str()));
+      ASSERT_TRUE(journal.Expect(group));
+      for (const char* name : {"a.txt", "new.txt", "deep\\er\\x.txt"}) {
+        std::string path = dir + "\\" + name;
+        ASSERT_TRUE(journal.Prepare(STRING(path.c_str()))) << name;
+        for (size_t at = path.find('\\', root.size() + 1); at != std::string::npos; at = path.find('\\', at + 1))
+          CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
+        Write(path, std::string("new ") + name);
+      }
+    }  // neither rolled back nor committed: as after a crash
+    ASSERT_NE(Snapshot(dir), before);
+    bool service = false;
+    STRING installDir;
+    EXPECT_TRUE(COPYJOURNAL::Recover(STRING(kProduct), &service, &installDir));
+    EXPECT_EQ(Snapshot(dir), before);
+    EXPECT_FALSE(Exists(RunFolder()));
+  }
 }
 
 // A second start while the copy still runs leaves that copy alone, and cannot begin one of its own.
