@@ -296,6 +296,8 @@ class INFLATER {
   int Stored();
   bool ReadDynamicTables();
   int Block(const uint32_t* litlen, const uint32_t* dist);
+  int BlockBmi2(const uint32_t* litlen, const uint32_t* dist);
+  int BlockBody(const uint32_t* litlen, const uint32_t* dist);
 
   ZIPINPUT& input_;
   ZIPOUTPUT& output_;
@@ -473,7 +475,32 @@ bool INFLATER::ReadDynamicTables() {
          BuildTable(DIST, lens + nlit, ndist, kDistBits, dist_, kDistEntries);
 }
 
+// The decoding loop shifts by variable counts at every symbol; with BMI2 such a shift is one
+// instruction without flags instead of three, so where the processor has it the same loop is
+// compiled a second time for it (the compiler's code generation only, no intrinsics).
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define ZIPDEFLATE_BMI2 1
+#include <cpuid.h>
+
+bool HasBmi2() {
+  unsigned a, b, c, d;
+  return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & bit_BMI2);
+}
+
+__attribute__((target("bmi2"))) int INFLATER::BlockBmi2(const uint32_t* litlen, const uint32_t* dist) {
+  return BlockBody(litlen, dist);
+}
+#endif
+
 int INFLATER::Block(const uint32_t* litlen, const uint32_t* dist) {
+#if ZIPDEFLATE_BMI2
+  static const bool bmi2 = HasBmi2();
+  if (bmi2) return BlockBmi2(litlen, dist);
+#endif
+  return BlockBody(litlen, dist);
+}
+
+__attribute__((always_inline)) inline int INFLATER::BlockBody(const uint32_t* litlen, const uint32_t* dist) {
   const uint64_t litMask = (1u << kLitlenBits) - 1, distMask = (1u << kDistBits) - 1;
   BITSTATE s = s_;
   uint8_t* out = out_;
