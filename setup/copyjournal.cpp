@@ -226,22 +226,28 @@ bool COPYJOURNAL::Begin(const STRING& product, const STRING& installDir) {
   return true;
 }
 
+bool COPYJOURNAL::Plan(const STRING& path, const FILENAME& target, std::vector<JOURNALENTRY>* added) {
+  bool directory = path.HasText() && (path.At(path.StrLen - 1) == '/' || path.At(path.StrLen - 1) == '\\');
+  bool ownFolder = MissingFolders(directory ? target : target.GetPath(), added);
+  if (directory) return false;
+  // A file in a folder of this run's is new, whatever the disk says.
+  if (ownFolder || !target.Exists()) {
+    added->push_back({JOURNALENTRY::NEWFILE, target, STRING()});
+    return false;
+  }
+  return true;
+}
+
 bool COPYJOURNAL::Prepare(const STRING& path) {
   if (!active_) return true;
-  bool directory = path.HasText() && (path.At(path.StrLen - 1) == '/' || path.At(path.StrLen - 1) == '\\');
   FILENAME target(path);
   if (recorded_.count(Key(target))) return true;  // its first state is already recorded
 
   std::vector<JOURNALENTRY> added;
-  bool ownFolder = MissingFolders(directory ? target : target.GetPath(), &added);
-  if (directory) return Record(added);
-  // A file in a folder of this run's is new; elsewhere a folder in the way needs nothing kept.
-  if (ownFolder || !target.Exists()) {
-    added.push_back({JOURNALENTRY::NEWFILE, target, STRING()});
-    return Record(added);
-  }
+  bool existing = Plan(path, target, &added);
   if (!Record(added)) return false;
-  if (target.IsDirectory()) return true;
+  // A folder in the way needs nothing kept.
+  if (!existing || target.IsDirectory()) return true;
 
   STRING kept;
   do kept = Number((unsigned long)++keptCount_);
@@ -272,13 +278,10 @@ bool COPYJOURNAL::Expect(const std::vector<STRING>& paths) {
   std::vector<JOURNALENTRY> added;
   std::unordered_set<std::string> seen;
   for (const STRING& path : paths) {
-    bool directory = path.HasText() && (path.At(path.StrLen - 1) == '/' || path.At(path.StrLen - 1) == '\\');
     FILENAME target(path);
     std::string key = Key(target);
     if (recorded_.count(key) || !seen.insert(key).second) continue;
-    bool ownFolder = MissingFolders(directory ? target : target.GetPath(), &added);
-    if (directory) continue;
-    if (ownFolder || !target.Exists()) added.push_back({JOURNALENTRY::NEWFILE, target, STRING()});
+    Plan(path, target, &added);  // files that exist are kept aside by their own Prepare
   }
   return Record(added);
 }

@@ -71,6 +71,9 @@ class COPYJOURNAL {
   bool Write(const STRING& text);
   // Writes the lines of `added` and flushes them; only then are they part of the run.
   bool Record(const std::vector<JOURNALENTRY>& added);
+  // Adds to `added` what writing `path` (a folder when it ends in a separator) creates: its
+  // missing folders and a new file. True when something is already there to be kept aside.
+  bool Plan(const STRING& path, const FILENAME& target, std::vector<JOURNALENTRY>* added);
   // Adds to `added` the folders from `folder` upwards that neither exist nor are recorded,
   // outermost first; true when `folder` itself is one of the run's (so holds nothing older).
   bool MissingFolders(const FILENAME& folder, std::vector<JOURNALENTRY>* added);
