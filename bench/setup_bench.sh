@@ -142,25 +142,41 @@ best_unzipper=""
 best_floor=""
 best_unzip=""
 TIMEFORMAT=%R
+# Linux's ext4 skips inodes freed in the last 30 s or so when it makes a file, looking at each,
+# so writing thousands of files just after deleting thousands costs several times more (here
+# 1.3 s became 3.7 s, then 6.3 s, run after run). The trees of a run are therefore moved aside,
+# not deleted, and deleted only at the end; trees deleted by an earlier benchmark are given that
+# time first. And every measured program starts with the earlier one's data on the disk (sync).
+TRASH=$WORK/trash
+aside() { local t; for t in "$@"; do [ -e "$t" ] && mv "$t" "$TRASH/$(basename "$t").$RANDOM$RANDOM"; done; sync; }
+mkdir -p "$TRASH"
+aside "$WORK/installed" "$WORK/unzipped" "$WORK/unzipper" "$WORK/floor"
+if [ -f "$WORK/deleted-at" ]; then
+  wait_s=$(( $(cat "$WORK/deleted-at") + 35 - $(date +%s) ))
+  [ "$wait_s" -gt 0 ] && sleep "$wait_s"
+fi
 for _ in 1 2 3; do
-  rm -rf "$WORK/installed" "$WORK/unzipped" "$WORK/unzipper" "$WORK/floor"
+  aside "$WORK/installed" "$WORK/unzipped" "$WORK/unzipper" "$WORK/floor"
   $WINE reg delete 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\BenchCopy' /f >/dev/null 2>&1 || true
   report=$(stamped "$copy" 'wait "Notely Setup" 60; expect 666 "Copying*" 60; expect 666 "Setup complete*" 900; click 2; exit 0 60' || true)
   from=$(echo "$report" | at 'text 666 "Copying')
   to=$(echo "$report" | at 'text 666 "Setup complete')
   [ -n "$from" ] && [ -n "$to" ] || { echo "the copy step did not finish: $report" >&2; exit 1; }
   files=$(find "$WORK/installed" -type f 2>/dev/null | wc -l || true)
+  aside
   best_copy=$(best $best_copy "$(python3 -c "import sys; print('%.3f' % (float(sys.argv[1]) - float(sys.argv[2])))" "$to" "$from")")
   # The reader's own tool, the whole process (its start under a running server is ~0.05 s).
   u=$( { time $WINE "$WIN/bin/unzipper.exe" -qq "$(winpath "$WORK/payload.zip")" '*' -d "$(winpath "$WORK/unzipper")" \
          </dev/null >/dev/null 2>&1; } 2>&1 )
   best_unzipper=$(best $best_unzipper $u)
+  aside
   mkdir -p "$WORK/unzipped"
   u=$( { time unzip -qq "$WORK/payload.zip" -d "$WORK/unzipped" >/dev/null 2>&1; } 2>&1 )
   best_unzip=$(best $best_unzip $u)
   # The floor writes the files that unzip left, read into memory first, in the archive's order;
   # only writing is timed.
   unzip -Z1 "$WORK/payload.zip" > "$WORK/payload.order"
+  aside
   out=$($WINE "$WIN/bin/setup_floor.exe" "$(winpath "$WORK/unzipped")" "$(winpath "$WORK/floor")" \
         "$(winpath "$WORK/payload.order")" </dev/null 2>&1 | tr -d '\r')
   case "$out" in *"failed 0 "*) ;; *) echo "setup_floor failed: $out" >&2; exit 1 ;; esac
@@ -176,4 +192,6 @@ print("== copy step / floor: %.2f (goal <= 1.3); without the wizard's fixed 500 
 print("== unzipper.exe / floor: %.2f (goal <= 1.15)" % (z / f))
 print("== copy step / unzip -qq natively: %.2f (not comparable: no Wine)" % (c / u))
 PY
-rm -rf "$WORK/installed" "$WORK/unzipped" "$WORK/unzipper" "$WORK/floor"
+aside "$WORK/installed" "$WORK/unzipped" "$WORK/unzipper" "$WORK/floor"
+rm -rf "$TRASH"
+date +%s > "$WORK/deleted-at"
