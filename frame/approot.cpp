@@ -13,18 +13,6 @@
 #include "os/osys.h"
 #include "os/osysfile.h"
 
-STRING gAppName("Application");
-STRING gAppVersion("0.00");
-STRING gCompanyName("OxLan");
-STRING gStartDir(".");
-STRING gProgramDir(".");
-STRINGARRAY gArgs(64);
-int gLocale = 0;
-DWORD gMainThreadId = 0;
-HINSTANCE gInstance = nullptr;
-HMODULE gResourceModule = nullptr;
-APPMAIN pfnAppMain = nullptr;
-
 namespace {
 bool gIsServiceProgram = false;
 HMODULE gKernel32 = nullptr;
@@ -165,6 +153,7 @@ void OXLANAPP::SetupHeap() {
 
 int OXLANAPP::Run(int argc, char** argv, APPMAIN appMain) {
   SetupHeap();
+  gLogitCrashHandler = InstallCrashHandler;
   InstallCrashHandler(0);
   INITCOMMONCONTROLSEX icc = {sizeof icc, 0x7FF};
   InitCommonControlsEx(&icc);

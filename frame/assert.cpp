@@ -15,6 +15,7 @@ const DWORD kAssertStopCode = 0xE0000001;
 bool gNoAssert = false;
 int gAssertFailures = 0;
 char gLastAssertion[256];
+bool gCrashFilterInstalled = false;
 
 ASSERTINFO::ASSERTINFO(const char* format, ...) {
   va_list args;
@@ -73,7 +74,7 @@ int Assert(int condition, const char* expression, const char* file, int line,
     if (answer == IDNO) {
       // Leave exactly as an unhandled fault here would: through the crash handler when there is
       // one, which offers the dump; without it the process simply ends.
-      if (OXLANAPP::CrashHandlerInstalled())
+      if (gCrashFilterInstalled)
         RaiseException(kAssertStopCode, EXCEPTION_NONCONTINUABLE, 0, nullptr);
       TerminateProcess(GetCurrentProcess(), kAssertStopCode);
     }

@@ -22,7 +22,6 @@ const SIZE_T kCrashReserveSize = 0x10000;
 void* gCrashReserve = nullptr;
 bool gDebuggerChecked = false;
 bool gUnderDebugger = false;
-bool gFilterInstalled = false;
 
 struct DUMPKIND {
   const char* Name;
@@ -163,10 +162,10 @@ void OXLANAPP::InstallCrashHandler(int level) {
   if (gUnderDebugger || gCrashLevel == 0) return;
   if (!gCrashReserve) gCrashReserve = malloc(kCrashReserveSize);
   SetUnhandledExceptionFilter(WriteDumpToFileHandler);
-  gFilterInstalled = true;
+  gCrashFilterInstalled = true;
 }
 
-bool OXLANAPP::CrashHandlerInstalled() { return gFilterInstalled; }
+bool OXLANAPP::CrashHandlerInstalled() { return gCrashFilterInstalled; }
 
 void OXLANAPP::ReleaseCrashReserve() {
   free(gCrashReserve);

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "frame/oxlanapp.h"
 #include "os/osys.h"
 #include "os/osysfile.h"
 #include "os/syncobjects.h"
@@ -15,6 +14,7 @@
 unsigned LogitLevel = 0;
 bool gLogitActive = false;
 bool gLogitDebugOutput = false;
+void (*gLogitCrashHandler)(int level) = nullptr;
 
 namespace {
 char gLogFileName[260];
@@ -164,7 +164,7 @@ void OpenLog(const char* argument) {
     snprintf(when, sizeof when, "%04d-%02d-%02d  %02d:%02d:%02d", lt->tm_year + 1900,
              lt->tm_mon + 1, lt->tm_mday, lt->tm_hour, lt->tm_min, lt->tm_sec);
   Logit("Running as %s (%lu bytes, %s)\n", self.Safe(), (unsigned long)(size < 0 ? 0 : size), when);
-  if (gLogHard) OXLANAPP::InstallCrashHandler(2);
+  if (gLogHard && gLogitCrashHandler) gLogitCrashHandler(2);
 }
 }  // namespace
 
@@ -270,7 +270,7 @@ bool LogitOption(const char* argument) {
     return true;
   }
   if (StartsWithI(arg, "/CRASHDUMP")) {
-    OXLANAPP::InstallCrashHandler(arg[10] == ':' ? atoi(arg + 11) : 2);
+    if (gLogitCrashHandler) gLogitCrashHandler(arg[10] == ':' ? atoi(arg + 11) : 2);
     return true;
   }
   return false;

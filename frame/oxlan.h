@@ -17,6 +17,9 @@ int LogitV(unsigned level, bool filtered, const char* format, va_list args);
 bool LogitOption(const char* argument);
 // The file the log is written to, as the option named it; null when no file log is open.
 STRING LogitFileName();
+// What /LOGITHARD and /CRASHDUMP call to install the crash handler (its level); the application
+// frame sets it, so that a program that only logs does not carry the window toolkit with it.
+extern void (*gLogitCrashHandler)(int level);
 
 // Returns 1 when the program may continue; a "stop" answer does not return.
 int Assert(int condition, const char* expression, const char* file, int line,
@@ -24,6 +27,8 @@ int Assert(int condition, const char* expression, const char* file, int line,
 
 // While set (toggled by each /NOASSERT), failed assertions are recorded but never ask the user.
 extern bool gNoAssert;
+// Set by the crash handler once its filter is installed: a stopped assertion then leaves through it.
+extern bool gCrashFilterInstalled;
 // Failed assertions of this process and the expression of the latest one, for diagnostics.
 extern int gAssertFailures;
 extern char gLastAssertion[256];
