@@ -514,6 +514,11 @@ __attribute__((always_inline)) inline int INFLATER::BlockBody(const uint32_t* li
     out_ = out;
     return result;
   };
+  // The entry of the next code is looked up as soon as its bits are there, ahead of the work
+  // before it (the other literals, a match's copy): the lookup's wait overlaps that work. The
+  // root lookup needs kLitlenBits valid bits; refilling does not change the bits below `count`.
+  uint32_t e = 0;
+  bool preloaded = false;
   for (;;) {
     // Room for the longest match (its copy stores up to kCopySlack bytes beyond it) and 56 bits:
     // enough for a length and a distance with their extra bits, or for four literals.
@@ -530,8 +535,9 @@ __attribute__((always_inline)) inline int INFLATER::BlockBody(const uint32_t* li
       s = s_;
       inFast = (uintptr_t)inEnd_ - 8;
       if (!more) return ZIP_BADDATA;
+      preloaded = false;
     }
-    uint32_t e = litlen[s.bits & litMask];
+    if (!preloaded) e = litlen[s.bits & litMask];
     if (e & kSubtable) {
       s.Take(kLitlenBits);
       e = litlen[(e >> 16) + (s.bits & ((1u << ((e >> 8) & 15)) - 1))];
@@ -554,9 +560,12 @@ __attribute__((always_inline)) inline int INFLATER::BlockBody(const uint32_t* li
           if (e & kLiteral) {
             s.Take(e & 0xFF);
             *out++ = (uint8_t)(e >> 16);
+            // Four literals leave at least 12 of the 56 bits.
+            e = litlen[s.bits & litMask];
           }
         }
       }
+      preloaded = true;
       continue;
     }
     if (e & kExceptional) return store((e & kEndOfBlock) ? ZIP_OK : ZIP_BADDATA);
@@ -573,6 +582,12 @@ __attribute__((always_inline)) inline int INFLATER::BlockBody(const uint32_t* li
     size_t distance = (e >> 16) + ExtraBits(saved, e);
     if (distance > (size_t)(out - window)) return store(ZIP_BADDATA);  // before the start of the data
 
+    // A length and a distance leave as few as 8 bits: refilled first where the input allows.
+    preloaded = (uintptr_t)s.in <= inFast;
+    if (__builtin_expect(preloaded, 1)) {
+      s.FastRefill();
+      e = litlen[s.bits & litMask];
+    }
     out = CopyMatch(out, distance, length);
   }
 }
