@@ -101,8 +101,17 @@ unsigned NextCode(unsigned huff, unsigned len) {
 // code, and an incomplete one only as a single code of one bit (or none at all).
 bool BuildTable(TABLEKIND kind, const uint8_t* lens, unsigned n, unsigned root, uint32_t* table,
                 unsigned capacity) {
-  unsigned count[16] = {0};
-  for (unsigned i = 0; i < n; i++) count[lens[i]]++;
+  // Neighbouring symbols mostly share a length: two counts per length, so that one increment
+  // need not wait for the one before it.
+  unsigned pair[2][16] = {{0}};
+  unsigned i = 0;
+  for (; i + 1 < n; i += 2) {
+    pair[0][lens[i]]++;
+    pair[1][lens[i + 1]]++;
+  }
+  if (i < n) pair[0][lens[i]]++;
+  unsigned count[16];
+  for (unsigned len = 0; len < 16; len++) count[len] = pair[0][len] + pair[1][len];
   unsigned maxLen = 15;
   while (maxLen > 0 && count[maxLen] == 0) maxLen--;
   unsigned rootSize = 1u << root;
@@ -136,7 +145,7 @@ bool BuildTable(TABLEKIND kind, const uint8_t* lens, unsigned n, unsigned root, 
   unsigned filled = 1u << (minLen < root ? minLen : root);
   for (unsigned k = 0; k < filled; k++) table[k] = kInvalid;
   unsigned huff = 0;  // the current code, bit-reversed as it appears in the stream
-  unsigned i = 0;     // the next symbol in `sorted`
+  i = 0;              // the next symbol in `sorted`
   for (unsigned len = minLen; len <= root; len++) {
     if ((1u << len) > filled) {
       memcpy(table + filled, table, filled * sizeof *table);
@@ -446,11 +455,20 @@ bool INFLATER::ReadDynamicTables() {
   }
   if (!BuildTable(PRECODE, lens, 19, kPrecodeBits, precode_, 1u << kPrecodeBits)) return false;
   memset(lens, 0, 19);
+  // The bit buffer in a local, as in the decoding loop: the stores to `lens` would otherwise
+  // send it through memory at every code.
+  BITSTATE s = s_;
   for (unsigned i = 0; i < nlit + ndist;) {
-    if (!Refill()) return false;
-    uint32_t e = precode_[s_.bits & ((1u << kPrecodeBits) - 1)];
+    if (__builtin_expect(inEnd_ - s.in >= 8, 1)) {
+      s.FastRefill();
+    } else {
+      s_ = s;
+      if (!SlowRefill()) return false;
+      s = s_;
+    }
+    uint32_t e = precode_[s.bits & ((1u << kPrecodeBits) - 1)];
     if (e & kExceptional) return false;
-    Take(e & 0xFF);
+    s.Take(e & 0xFF);
     unsigned sym = e >> 16;
     if (sym < 16) {
       lens[i++] = (uint8_t)sym;
@@ -461,15 +479,16 @@ bool INFLATER::ReadDynamicTables() {
     if (sym == 16) {
       if (i == 0) return false;
       value = lens[i - 1];
-      repeat = 3 + Take(2);
+      repeat = 3 + s.Take(2);
     } else if (sym == 17) {
-      repeat = 3 + Take(3);
+      repeat = 3 + s.Take(3);
     } else {
-      repeat = 11 + Take(7);
+      repeat = 11 + s.Take(7);
     }
     if (i + repeat > nlit + ndist) return false;
     while (repeat--) lens[i++] = value;
   }
+  s_ = s;
   if (lens[256] == 0) return false;  // a block without an end
   return BuildTable(LITLEN, lens, nlit, kLitlenBits, litlen_, kLitlenEntries) &&
          BuildTable(DIST, lens + nlit, ndist, kDistBits, dist_, kDistEntries);
@@ -514,30 +533,44 @@ __attribute__((always_inline)) inline int INFLATER::BlockBody(const uint32_t* li
     out_ = out;
     return result;
   };
-  // The entry of the next code is looked up as soon as its bits are there, ahead of the work
-  // before it (the other literals, a match's copy): the lookup's wait overlaps that work. The
-  // root lookup needs kLitlenBits valid bits; refilling does not change the bits below `count`.
+  // At least 56 bits in the buffer: enough for a length and a distance with their extra bits,
+  // or for four literals.
+  auto refill = [&]() {
+    if (__builtin_expect((uintptr_t)s.in <= inFast, 1)) {
+      s.FastRefill();
+      return true;
+    }
+    store(0);
+    bool more = SlowRefill();
+    s = s_;
+    inFast = (uintptr_t)inEnd_ - 8;
+    return more;
+  };
+  // The entry of the next code is looked up before the refill that precedes it, so that the
+  // lookup's wait overlaps the refill and a match's copy. A fast refill leaves all 64 bits of
+  // the buffer valid input, and the codes after it take at most 48 (a length and a distance,
+  // or four literals, the first from a sub-table), so the lookup has its 11 bits when the last
+  // refill was fast, which it was when the next one is: refills only move the input on.
+  // After a slow refill the entry is looked up again.
   uint32_t e = 0;
-  bool preloaded = false;
+  auto refillAfterLookup = [&]() {
+    if (__builtin_expect((uintptr_t)s.in <= inFast, 1)) {
+      s.FastRefill();
+      return true;
+    }
+    if (!refill()) return false;
+    e = litlen[s.bits & litMask];
+    return true;
+  };
+  if (!refill()) return ZIP_BADDATA;
+  e = litlen[s.bits & litMask];
   for (;;) {
-    // Room for the longest match (its copy stores up to kCopySlack bytes beyond it) and 56 bits:
-    // enough for a length and a distance with their extra bits, or for four literals.
+    // Room for the longest match (its copy stores up to kCopySlack bytes beyond it).
     if (__builtin_expect(out > outFull, 0)) {
       store(0);
       if (!Room(kMaxMatch)) return ZIP_BADDATA;
       out = out_;
     }
-    if (__builtin_expect((uintptr_t)s.in <= inFast, 1)) {
-      s.FastRefill();
-    } else {
-      store(0);
-      bool more = SlowRefill();
-      s = s_;
-      inFast = (uintptr_t)inEnd_ - 8;
-      if (!more) return ZIP_BADDATA;
-      preloaded = false;
-    }
-    if (!preloaded) e = litlen[s.bits & litMask];
     if (e & kSubtable) {
       s.Take(kLitlenBits);
       e = litlen[(e >> 16) + (s.bits & ((1u << ((e >> 8) & 15)) - 1))];
@@ -560,12 +593,11 @@ __attribute__((always_inline)) inline int INFLATER::BlockBody(const uint32_t* li
           if (e & kLiteral) {
             s.Take(e & 0xFF);
             *out++ = (uint8_t)(e >> 16);
-            // Four literals leave at least 12 of the 56 bits.
             e = litlen[s.bits & litMask];
           }
         }
       }
-      preloaded = true;
+      if (!refillAfterLookup()) return ZIP_BADDATA;
       continue;
     }
     if (e & kExceptional) return store((e & kEndOfBlock) ? ZIP_OK : ZIP_BADDATA);
@@ -582,11 +614,11 @@ __attribute__((always_inline)) inline int INFLATER::BlockBody(const uint32_t* li
     size_t distance = (e >> 16) + ExtraBits(saved, e);
     if (distance > (size_t)(out - window)) return store(ZIP_BADDATA);  // before the start of the data
 
-    // A length and a distance leave as few as 8 bits: refilled first where the input allows.
-    preloaded = (uintptr_t)s.in <= inFast;
-    if (__builtin_expect(preloaded, 1)) {
-      s.FastRefill();
-      e = litlen[s.bits & litMask];
+    e = litlen[s.bits & litMask];
+    if (__builtin_expect(!refillAfterLookup(), 0)) {
+      // A stream that ends here still hands on this match, as one that ends elsewhere does.
+      out = CopyMatch(out, distance, length);
+      return store(ZIP_BADDATA);
     }
     out = CopyMatch(out, distance, length);
   }
