@@ -528,14 +528,14 @@ __attribute__((always_inline)) inline int INFLATER::BlockBody(const uint32_t* li
   uint8_t* const outFull = outLimit_ - kMaxMatch;
   uintptr_t inFast = (uintptr_t)inEnd_ - 8;
   // Hands the local state back to the members, for the slow paths and on leaving.
-  auto store = [&](int result) {
+  auto store = [&](int result) __attribute__((always_inline)) {
     s_ = s;
     out_ = out;
     return result;
   };
   // At least 56 bits in the buffer: enough for a length and a distance with their extra bits,
   // or for four literals.
-  auto refill = [&]() {
+  auto refill = [&]() __attribute__((always_inline)) {
     if (__builtin_expect((uintptr_t)s.in <= inFast, 1)) {
       s.FastRefill();
       return true;
@@ -553,7 +553,7 @@ __attribute__((always_inline)) inline int INFLATER::BlockBody(const uint32_t* li
   // refill was fast, which it was when the next one is: refills only move the input on.
   // After a slow refill the entry is looked up again.
   uint32_t e = 0;
-  auto refillAfterLookup = [&]() {
+  auto refillAfterLookup = [&]() __attribute__((always_inline)) {
     if (__builtin_expect((uintptr_t)s.in <= inFast, 1)) {
       s.FastRefill();
       return true;
