@@ -84,7 +84,8 @@ at() {
 first_page() {  # folder: best of three, seconds from the start to the visible welcome page
   local best_t="" t
   for _ in 1 2 3; do
-    t=$( (stamped "$1" 'wait "Notely Setup" 600; expect 666 "Welcome*" 600; click 2; answer no * 60; exit 0 60' || true) |
+    # Cancelled on the welcome page, before anything changed: the setup ends with exit code 2.
+    t=$( (stamped "$1" 'wait "Notely Setup" 600; expect 666 "Welcome*" 600; click 2; answer no * 60; exit 2 60' || true) |
         at 'text 666 "Welcome')
     [ -n "$t" ] || { echo "the first page did not come ($1)" >&2; exit 1; }
     best_t=$(best $best_t $t)
