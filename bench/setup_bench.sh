@@ -6,9 +6,9 @@
 #     by Debian's zip), unzipper.exe extracting the same archive, and the floor (setup_floor:
 #     only writing the same files, read into memory first) in the same run; ratios against the
 #     floor, and "unzip -qq" natively for comparison.
-# Times of setup.exe are taken from the pilot's report lines as they arrive (start: just before
-# the pilot starts setup.exe), so they are what a user would see. Each figure is the best of
-# three. One persistent Wine server serves all runs. The copy step includes the wizard's fixed
+# Times of setup.exe are taken from the pilot's report lines as they arrive, so they are what a
+# user would see: the first page from the pilot's report that it started setup.exe, the copy
+# step between two page texts. Each figure is the best of three. One persistent Wine server serves all runs. The copy step includes the wizard's fixed
 # wait of 500 ms before it enables Next; its ratio is also printed without it.
 #   bench/setup_bench.sh      (OXLAN_BUILD as for build.sh; builds what it needs)
 #   SETUP_BENCH_PARTS="first keys copy" chooses parts (default all);
@@ -81,23 +81,37 @@ at() {
   awk -v p="$1" '$1 == "start" { start = $2 } index($0, p) && !found { printf "%.3f\n", $1 - start; found = 1 }'
 }
 
-first_page() {  # folder: best of three, seconds from the start to the visible welcome page
-  local best_t="" t
+# Seconds from the pilot's report that it started setup.exe to the first report of the wizard's
+# visible window, provided the welcome page's text was then found in it; the pilot's own start
+# and its listing of the window's controls (~0.1 s each here) are not setup.exe's time. Then,
+# for comparison, seconds from starting the pilot to its check of that text.
+welcome_times() {
+  awk '$1 == "start" { start = $2 }
+       index($0, "pilot: started") && !started { started = $1 }
+       index($0, "window \"Notely Setup\"") && !shown { shown = $1 }
+       index($0, "text 666 \"Welcome") && index($0, "as expected") { checked = $1 }
+       END { if (started && shown && checked) printf "%.3f %.3f\n", shown - started, checked - start }'
+}
+
+first_page() {  # folder: best of three of both figures of welcome_times
+  local best_t="" best_p="" t p
   for _ in 1 2 3; do
     # Cancelled on the welcome page, before anything changed: the setup ends with exit code 2.
-    t=$( (stamped "$1" 'wait "Notely Setup" 600; expect 666 "Welcome*" 600; click 2; answer no * 60; exit 2 60' || true) |
-        at 'text 666 "Welcome')
+    read -r t p < <( (stamped "$1" 'wait "Notely Setup" 600; expect 666 "Welcome*" 600; click 2; answer no * 60; exit 2 60' || true) |
+        welcome_times)
     [ -n "$t" ] || { echo "the first page did not come ($1)" >&2; exit 1; }
     best_t=$(best $best_t $t)
+    best_p=$(best $best_p $p)
   done
-  echo "$best_t"
+  echo "$best_t $best_p"
 }
 
 if part first; then
   echo "== start to the first page"
   first=$WORK/first
   layout "$first" "" "IniKey=BenchFirst" "InstallPath=BenchFirst"
-  echo "   setup.exe start to the visible welcome page: $(first_page "$first") s"
+  read -r t p < <(first_page "$first")
+  echo "   setup.exe start to the visible welcome page: $t s (from starting the pilot to its check of the page: $p s)"
   $WINE reg delete 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\BenchFirst' /f >/dev/null 2>&1 || true
 fi
 
@@ -120,7 +134,8 @@ while i < n:
     if i % 20 == 0:
         print("%s_0=, more\n%s_1=, and more" % (k, k)); i += 2
 PY
-    line+="$n keys: $(first_page "$keys") s   "
+    read -r t p < <(first_page "$keys")
+    line+="$n keys: $t s   "
   done
   echo "$line"
   $WINE reg delete 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\BenchKeys' /f >/dev/null 2>&1 || true
