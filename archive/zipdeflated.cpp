@@ -288,6 +288,14 @@ class INFLATER {
   bool Allocate();
   bool FillInput();
   bool SlowRefill();
+  // The same for a copy of the bit state kept in locals (inlined, so that the copy can stay in
+  // registers).
+  __attribute__((always_inline)) bool SlowRefill(BITSTATE& s) {
+    s_ = s;
+    bool more = SlowRefill();
+    s = s_;
+    return more;
+  }
   // At least 56 bits in the buffer (zeros past the end, counted); false once the stream has
   // used bits it does not have, or the source failed.
   bool Refill() {
@@ -461,10 +469,8 @@ bool INFLATER::ReadDynamicTables() {
   for (unsigned i = 0; i < nlit + ndist;) {
     if (__builtin_expect(inEnd_ - s.in >= 8, 1)) {
       s.FastRefill();
-    } else {
-      s_ = s;
-      if (!SlowRefill()) return false;
-      s = s_;
+    } else if (!SlowRefill(s)) {
+      return false;
     }
     uint32_t e = precode_[s.bits & ((1u << kPrecodeBits) - 1)];
     if (e & kExceptional) return false;
@@ -535,16 +541,18 @@ __attribute__((always_inline)) inline int INFLATER::BlockBody(const uint32_t* li
   };
   // At least 56 bits in the buffer: enough for a length and a distance with their extra bits,
   // or for four literals.
+  auto slowRefill = [&]() __attribute__((always_inline)) {
+    out_ = out;  // what was decoded is handed on even when the input fails here
+    bool more = SlowRefill(s);
+    inFast = (uintptr_t)inEnd_ - 8;
+    return more;
+  };
   auto refill = [&]() __attribute__((always_inline)) {
     if (__builtin_expect((uintptr_t)s.in <= inFast, 1)) {
       s.FastRefill();
       return true;
     }
-    store(0);
-    bool more = SlowRefill();
-    s = s_;
-    inFast = (uintptr_t)inEnd_ - 8;
-    return more;
+    return slowRefill();
   };
   // The entry of the next code is looked up before the refill that precedes it, so that the
   // lookup's wait overlaps the refill and a match's copy. A fast refill leaves all 64 bits of
@@ -558,7 +566,7 @@ __attribute__((always_inline)) inline int INFLATER::BlockBody(const uint32_t* li
       s.FastRefill();
       return true;
     }
-    if (!refill()) return false;
+    if (!slowRefill()) return false;
     e = litlen[s.bits & litMask];
     return true;
   };

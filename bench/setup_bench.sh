@@ -8,8 +8,9 @@
 #     floor, and "unzip -qq" natively for comparison.
 # Times of setup.exe are taken from the pilot's report lines as they arrive, so they are what a
 # user would see: the first page from the pilot's report that it started setup.exe, the copy
-# step between two page texts. Each figure is the best of three. One persistent Wine server serves all runs. The copy step includes the wizard's fixed
-# wait of 500 ms before it enables Next; its ratio is also printed without it.
+# step between two page texts. Each figure is the best of three. One persistent Wine server
+# serves all runs. The copy step includes the wizard's fixed wait of 500 ms before it enables
+# Next; its ratio is also printed without it.
 #   bench/setup_bench.sh      (OXLAN_BUILD as for build.sh; builds what it needs)
 #   SETUP_BENCH_PARTS="first keys copy" chooses parts (default all);
 #   OXLAN_BENCH_ARCH=i686 measures the 32-bit build
@@ -166,7 +167,6 @@ TIMEFORMAT=%R
 TRASH=$WORK/trash
 aside() { local t; for t in "$@"; do [ -e "$t" ] && mv "$t" "$TRASH/$(basename "$t").$RANDOM$RANDOM"; done; sync; }
 mkdir -p "$TRASH"
-aside "$WORK/installed" "$WORK/unzipped" "$WORK/unzipper" "$WORK/floor"
 if [ -f "$WORK/deleted-at" ]; then
   wait_s=$(( $(cat "$WORK/deleted-at") + 35 - $(date +%s) ))
   [ "$wait_s" -gt 0 ] && sleep "$wait_s"
@@ -179,20 +179,20 @@ for _ in 1 2 3; do
   to=$(echo "$report" | at 'text 666 "Setup complete')
   [ -n "$from" ] && [ -n "$to" ] || { echo "the copy step did not finish: $report" >&2; exit 1; }
   files=$(find "$WORK/installed" -type f 2>/dev/null | wc -l || true)
-  aside
+  sync
   best_copy=$(best $best_copy "$(python3 -c "import sys; print('%.3f' % (float(sys.argv[1]) - float(sys.argv[2])))" "$to" "$from")")
   # The reader's own tool, the whole process (its start under a running server is ~0.05 s).
   u=$( { time $WINE "$WIN/bin/unzipper.exe" -qq "$(winpath "$WORK/payload.zip")" '*' -d "$(winpath "$WORK/unzipper")" \
          </dev/null >/dev/null 2>&1; } 2>&1 )
   best_unzipper=$(best $best_unzipper $u)
-  aside
+  sync
   mkdir -p "$WORK/unzipped"
   u=$( { time unzip -qq "$WORK/payload.zip" -d "$WORK/unzipped" >/dev/null 2>&1; } 2>&1 )
   best_unzip=$(best $best_unzip $u)
   # The floor writes the files that unzip left, read into memory first, in the archive's order;
   # only writing is timed.
   unzip -Z1 "$WORK/payload.zip" > "$WORK/payload.order"
-  aside
+  sync
   out=$($WINE "$WIN/bin/setup_floor.exe" "$(winpath "$WORK/unzipped")" "$(winpath "$WORK/floor")" \
         "$(winpath "$WORK/payload.order")" </dev/null 2>&1 | tr -d '\r')
   case "$out" in *"failed 0 "*) ;; *) echo "setup_floor failed: $out" >&2; exit 1 ;; esac

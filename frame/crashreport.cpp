@@ -165,8 +165,6 @@ void OXLANAPP::InstallCrashHandler(int level) {
   gCrashFilterInstalled = true;
 }
 
-bool OXLANAPP::CrashHandlerInstalled() { return gCrashFilterInstalled; }
-
 void OXLANAPP::ReleaseCrashReserve() {
   free(gCrashReserve);
   gCrashReserve = nullptr;

@@ -27,7 +27,8 @@ int Assert(int condition, const char* expression, const char* file, int line,
 
 // While set (toggled by each /NOASSERT), failed assertions are recorded but never ask the user.
 extern bool gNoAssert;
-// Set by the crash handler once its filter is installed: a stopped assertion then leaves through it.
+// Set by the crash handler once its filter is installed (a positive level was requested outside
+// a debugger): a stopped assertion then leaves through it.
 extern bool gCrashFilterInstalled;
 // Failed assertions of this process and the expression of the latest one, for diagnostics.
 extern int gAssertFailures;

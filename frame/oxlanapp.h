@@ -46,8 +46,6 @@ class OXLANAPP {
   static LONG WINAPI WriteDumpToFileHandler(EXCEPTION_POINTERS* info);
   // The Ctrl+Shift+F9 report: the same offer while the program goes on running.
   static void TestCrashReport();
-  // True once the filter is installed (a positive level was requested outside a debugger).
-  static bool CrashHandlerInstalled();
   // Frees the memory the crash handler keeps for itself (at normal exit).
   static void ReleaseCrashReserve();
 
