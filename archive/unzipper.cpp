@@ -38,6 +38,7 @@ UNZIPPER::UNZIPPER(const char* archiveName, const char* askList, const char* pro
   target_->printListing = false;  // the copy step reads the table, nobody reads the lines
   // The copy step asks for the entries in the listing's order: they are decoded ahead.
   extractor_->SetPrefetch(true);
+  extractor_->SetAheadFilter(&UNZIPPER::MayMakeAhead, this);
   gZipListing.Clear();
   int error = archive_->Open(archiveName_);
   if (error == ZIP_OK) {
@@ -88,28 +89,52 @@ void UNZIPPER::CreateAncestors(const STRING& destination, ZIPWIN32TARGET& target
   }
 }
 
+bool UNZIPPER::Protects(const STRING& item, const STRING& entry) {
+  STRING pattern = item.Token(0, ";", TOKEN_NOTNULL);
+  bool wild = pattern.Find("*") || pattern.Find("?");
+  return wild ? ZipMatch(pattern.Safe(), entry.Safe(), true) : STRING::Compare(pattern.Safe(), entry.Safe()) == 0;
+}
+
+bool UNZIPPER::AsksAbout(const STRING& item, const STRING& entry) {
+  return STRING::Compare(item.Token(0, ";", TOKEN_NOTNULL).Safe(), entry.Safe()) == 0;
+}
+
 bool UNZIPPER::IsProtected(const STRING& entry, const STRING& destination) const {
   bool result = false;
   for (int i = 0;; i++) {
     STRING item = protectedList_.Token(i, "|");
     if (item.IsNull()) break;
-    STRING pattern = item.Token(0, ";", TOKEN_NOTNULL);
-    bool wild = pattern.Find("*") || pattern.Find("?");
-    bool match = wild ? ZipMatch(pattern.Safe(), entry.Safe(), true)
-                      : STRING::Compare(pattern.Safe(), entry.Safe()) == 0;
-    if (match && FILENAME(TargetPath(destination, entry)).Exists()) {
-      Logit("UNZIPPER::Extract %s is protected by %s\n", entry.Safe(), pattern.Safe());
+    if (Protects(item, entry) && FILENAME(TargetPath(destination, entry)).Exists()) {
+      Logit("UNZIPPER::Extract %s is protected by %s\n", entry.Safe(), item.Token(0, ";", TOKEN_NOTNULL).Safe());
       result = true;
     }
   }
   return result;
 }
 
+bool UNZIPPER::MayMakeAhead(void* context, size_t index) {
+  UNZIPPER& u = *static_cast<UNZIPPER*>(context);
+  STRING entry(u.archive_->Entry(index).name.c_str());
+  // Both lists decide by whether the file exists: their entries' files are made in turn.
+  STRING item;
+  for (int i = 0; !(item = u.protectedList_.Token(i, "|")).IsNull(); i++)
+    if (Protects(item, entry)) return false;
+  for (int i = 0; !(item = u.askList_.Token(i, "|")).IsNull(); i++)
+    if (AsksAbout(item, entry)) return false;
+  // The guard hears of the file before it is made, instead of in turn.
+  if (!u.guard_) return true;
+  STRING target = TargetPath(u.destination_, entry);
+  if (u.guardedAhead_.count(target.Safe())) return true;
+  if (!u.guard_(u.guardContext_, target.Safe())) return false;
+  u.guardedAhead_.insert(target.Safe());
+  return true;
+}
+
 bool UNZIPPER::AskOverwrite(const STRING& entry, const STRING& destination) const {
   for (int i = 0;; i++) {
     STRING item = askList_.Token(i, "|");
     if (item.IsNull()) break;
-    if (STRING::Compare(item.Token(0, ";", TOKEN_NOTNULL).Safe(), entry.Safe()) != 0) continue;
+    if (!AsksAbout(item, entry)) continue;
     if (!FILENAME(TargetPath(destination, entry)).Exists()) continue;
     STRING display = item.Token(1, ";");
     if (display.IsNull()) display = entry;
@@ -141,9 +166,11 @@ bool UNZIPPER::Extract(const char* entryName, const char* destination, int* proc
 
   int result = ZIP_OK;
   if (proceed) {
+    destination_ = dest;
+    STRING target = TargetPath(dest, entry);
     if (!opened_) {
       result = ZIP_BADARCHIVE;
-    } else if (guard_ && !guard_(guardContext_, TargetPath(dest, entry).Safe())) {
+    } else if (guard_ && !guardedAhead_.erase(target.Safe()) && !guard_(guardContext_, target.Safe())) {
       result = ZIP_CREATEFAILED;
     } else {
       result = extractor_->SetDestination(dest.Safe());

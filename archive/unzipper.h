@@ -2,7 +2,10 @@
 // with their sizes, and extracts single entries after the protected and ask-before lists agree.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <string>
+#include <unordered_set>
 
 #include "core/strings.h"
 
@@ -12,8 +15,9 @@ class ZIPWIN32TARGET;
 
 class UNZIPPER {
  public:
-  // Asked with the target path before an entry is written (not for entries left alone); false
-  // makes the extraction of that entry fail without touching the target.
+  // Asked with the target path before an entry is written (not for entries left alone),
+  // possibly already a few entries ahead, before its file is made ahead; false makes the
+  // extraction of that entry fail without touching the target.
   typedef bool (*GUARD)(void* context, const char* targetPath);
 
   // Lists the archive into the process-wide listing table (asserting that listing worked).
@@ -44,6 +48,12 @@ class UNZIPPER {
 
  private:
   bool IsProtected(const STRING& entry, const STRING& destination) const;
+  // Whether `item` of the protected list names `entry`.
+  static bool Protects(const STRING& item, const STRING& entry);
+  // Whether `item` of the ask list names `entry`.
+  static bool AsksAbout(const STRING& item, const STRING& entry);
+  // The extractor's question whether an entry's file may be made before its turn.
+  static bool MayMakeAhead(void* context, size_t index);
   bool AskOverwrite(const STRING& entry, const STRING& destination) const;
   static void CreateAncestors(const STRING& destination, ZIPWIN32TARGET& target);
 
@@ -58,6 +68,10 @@ class UNZIPPER {
   bool opened_ = false;
   // The destination of the last successful extraction: it exists, no need to ask again.
   STRING knownDestination_;
+  // The destination of the extraction in progress.
+  STRING destination_;
+  // Target paths the guard allowed ahead, before their files were made: not asked again.
+  std::unordered_set<std::string> guardedAhead_;
   GUARD guard_ = nullptr;
   void* guardContext_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "archive/zipextract.h"
 
+#include <cctype>
 #include <new>
 
 #include "archive/zipmatch.h"
@@ -9,6 +10,14 @@
 namespace {
 
 bool IsKnownMethod(int method) { return (method >= 0 && method <= 6) || method == 8; }
+
+// Whether two paths name one file on a file system that ignores the case of ASCII letters.
+bool SameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); i++)
+    if (std::tolower((unsigned char)a[i]) != std::tolower((unsigned char)b[i])) return false;
+  return true;
+}
 
 const char* DecodeFailure(int result, bool overflow) {
   switch (result) {
@@ -35,7 +44,13 @@ std::string ZIPEXTRACTOR::Join(const std::string& base, const std::string& compo
 }
 
 int ZIPEXTRACTOR::SetDestination(const std::string& directory) {
-  destination_ = directory.empty() ? std::string(".") : directory;
+  std::string chosen = directory.empty() ? std::string(".") : directory;
+  if (chosen != destination_) {
+    // Files made ahead belong to the old destination.
+    target_.DiscardAhead();
+    plannedTo_ = 0;
+  }
+  destination_ = chosen;
   if (!known_.count(destination_)) {
     if (!target_.DirectoryExists(destination_) && !target_.MakeDirectory(destination_)) {
       std::string text = "error: cannot create the destination directory " + destination_;
@@ -56,7 +71,11 @@ int ZIPEXTRACTOR::ExtractEntry(size_t index) {
   if (!IsKnownMethod(e.method)) return Report(e, ZIP_UNSUPPORTED, "unsupported compression method");
   if (e.zip64) return Report(e, ZIP_UNSUPPORTED, "ZIP64 entries are not supported");
 
-  std::unique_ptr<ZIPDECODED> ahead = Ahead(index);
+  bool inOrder = lastIndex_ != SIZE_MAX && index == lastIndex_ + 1;
+  // An entry passed over (its owner left it alone) keeps the files made ahead of the next.
+  bool forward = lastIndex_ != SIZE_MAX && index > lastIndex_ && index <= plannedTo_ + 1;
+  lastIndex_ = index;
+  std::unique_ptr<ZIPDECODED> ahead = Ahead(index, inOrder);
   uint64_t data = 0;
   int rc = ahead ? ahead->located : archive_.LocateData(index, &data);
   if (rc != ZIP_OK) return Report(e, rc, ahead ? ahead->locateError.c_str() : archive_.Error().c_str());
@@ -68,16 +87,22 @@ int ZIPEXTRACTOR::ExtractEntry(size_t index) {
     return Report(e, ZIP_REFUSED, what.c_str());
   }
   size_t dirs = path.directory ? path.components.size() : path.components.size() - 1;
+  std::vector<std::string> folders;
+  std::string full = FullPath(path, &folders);
+  PlanFiles(index, inOrder || forward, full);
   std::string failed;
-  if (!MakeDirectories(path, dirs, &failed))
+  if (!path.directory && target_.OpenAhead(full)) {
+    // Made ahead: its folders exist.
+    known_.insert(folders.begin(), folders.end());
+  } else if (!MakeDirectories(path, dirs, &failed)) {
     return Report(e, ZIP_CREATEFAILED, ("cannot create the directory " + failed).c_str());
-  if (path.directory) return ZIP_OK;
-
-  std::string full = destination_;
-  for (const std::string& component : path.components) full = Join(full, component);
-  if (!target_.OpenOutput(full)) {
-    // A directory known from before may have gone since: check them all once more.
+  } else if (path.directory) {
+    return ZIP_OK;
+  } else if (!target_.OpenOutput(full)) {
+    // A directory known from before may have gone since: check them all once more. And a file
+    // being made ahead for a later entry of the same name holds it open.
     known_.clear();
+    target_.DiscardAhead();
     if (SetDestination(destination_) != ZIP_OK || !MakeDirectories(path, dirs, &failed) ||
         !target_.OpenOutput(full))
       return Report(e, ZIP_CREATEFAILED, ("cannot create " + full).c_str());
@@ -133,9 +158,46 @@ int ZIPEXTRACTOR::ExtractEntry(size_t index) {
   return failure ? Report(e, rc, failure) : rc;
 }
 
-std::unique_ptr<ZIPDECODED> ZIPEXTRACTOR::Ahead(size_t index) {
-  bool inOrder = lastIndex_ != SIZE_MAX && index == lastIndex_ + 1;
-  lastIndex_ = index;
+std::string ZIPEXTRACTOR::FullPath(const ZIPPATH& path, std::vector<std::string>* folders) const {
+  std::string full = destination_;
+  size_t dirs = path.directory ? path.components.size() : path.components.size() - 1;
+  for (size_t i = 0; i < path.components.size(); i++) {
+    full = Join(full, path.components[i]);
+    if (i < dirs) folders->push_back(full);
+  }
+  return full;
+}
+
+void ZIPEXTRACTOR::PlanFiles(size_t index, bool forward, const std::string& current) {
+  if (!prefetchAllowed_ || !target_.CanCreateAhead()) return;
+  if (!forward) {
+    target_.DiscardAhead();
+    plannedTo_ = index;
+    return;
+  }
+  // A few files ahead: enough to keep the making of files busy, not a pile of empty files.
+  const size_t kFilesAhead = 8;
+  size_t end = index + 1 + kFilesAhead < archive_.Count() ? index + 1 + kFilesAhead : archive_.Count();
+  for (size_t j = plannedTo_ + 1 > index + 1 ? plannedTo_ + 1 : index + 1; j < end; j++) {
+    plannedTo_ = j;
+    const ZIPENTRY& e = archive_.Entry(j);
+    // Only files that will surely be opened as new: the checks of ExtractEntry pass.
+    if (e.volumeLabel || e.IsDirectory() || (e.versionNeeded & 0xFF) > 20 || (e.flags & 1) ||
+        !IsKnownMethod(e.method) || e.zip64)
+      continue;
+    ZIPPATH path;
+    const char* reason = "";
+    if (!ZipMapName(e.name, fat_, &path, &reason) || path.directory) continue;
+    if (aheadFilter_ && !aheadFilter_(aheadContext_, j)) continue;
+    std::vector<std::string> folders;
+    std::string full = FullPath(path, &folders);
+    // A later entry of the current one's name would be made while this one opens its file.
+    if (SameName(full, current)) continue;
+    target_.CreateAhead(full, folders);
+  }
+}
+
+std::unique_ptr<ZIPDECODED> ZIPEXTRACTOR::Ahead(size_t index, bool inOrder) {
   if (!prefetchAllowed_) return nullptr;
   bool passed = false;
   std::unique_ptr<ZIPDECODED> got;

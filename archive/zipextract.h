@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "archive/ziparchive.h"
 #include "archive/zipnames.h"
@@ -16,8 +17,16 @@ class ZIPEXTRACTOR {
  public:
   ZIPEXTRACTOR(ZIPARCHIVE& archive, ZIPTARGET& target) : archive_(archive), target_(target) {}
   // On: once entries are asked for one after another, the following ones are decoded ahead
-  // on a second thread while these are written (same files, same results and messages).
+  // on a second thread while these are written, and their files are made ahead where the
+  // target can (same files, same results and messages).
   void SetPrefetch(bool on) { prefetchAllowed_ = on; }
+  // Asked on the caller's thread whether the file of entry `index` may be made before its
+  // turn; false leaves it to be made in turn (the owner's own checks may need it missing).
+  typedef bool (*AHEADFILTER)(void* context, size_t index);
+  void SetAheadFilter(AHEADFILTER filter, void* context) {
+    aheadFilter_ = filter;
+    aheadContext_ = context;
+  }
   // Entries written from the prefetch so far.
   size_t DecodedAhead() const { return decodedAhead_; }
   // Sets the destination and creates it when missing (its parent must exist); result code.
@@ -36,7 +45,13 @@ class ZIPEXTRACTOR {
   std::string Join(const std::string& base, const std::string& component) const;
   int Report(const ZIPENTRY& entry, int result, const char* what);
   // Entry `index` decoded ahead, or null; starts the prefetch when entries come in order.
-  std::unique_ptr<ZIPDECODED> Ahead(size_t index);
+  std::unique_ptr<ZIPDECODED> Ahead(size_t index, bool inOrder);
+  // Names the files of the entries after `index` to the target to be made ahead (not one of
+  // the `current` entry's name); when the entries do not come forward, the files made ahead
+  // are removed instead.
+  void PlanFiles(size_t index, bool forward, const std::string& current);
+  // The full path of `path` below the destination, and the folders on the way to it.
+  std::string FullPath(const ZIPPATH& path, std::vector<std::string>* folders) const;
   ZIPARCHIVE& archive_;
   ZIPTARGET& target_;
   std::string destination_;
@@ -50,6 +65,9 @@ class ZIPEXTRACTOR {
   bool prefetchAllowed_ = false;
   size_t lastIndex_ = SIZE_MAX;
   size_t decodedAhead_ = 0;
+  AHEADFILTER aheadFilter_ = nullptr;
+  void* aheadContext_ = nullptr;
+  size_t plannedTo_ = 0;  // the last entry whose file was considered for making ahead
   // Last member: stopped before anything it reads goes.
   std::unique_ptr<ZIPPREFETCH> prefetch_;
 };

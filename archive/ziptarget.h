@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "archive/zipstreams.h"
 
@@ -34,4 +35,15 @@ class ZIPTARGET : public ZIPSINK {
   virtual bool CloseOutput(uint16_t dosDate, uint16_t dosTime, unsigned attributes) = 0;
   // One message line (without line end); `error` tells failures from the listing.
   virtual void Message(bool error, const char* text) = 0;
+
+  // Files made ahead of their turn on a thread of the target's own, so that making one file
+  // overlaps writing the one before; only new files, never one that exists. `CreateAhead`
+  // names the next file to be written (after those named before) with its folders, outermost
+  // first; `OpenAhead` makes the file made for `path` the output file, removing those named
+  // before it and not opened; `DiscardAhead` removes every file made ahead and not opened.
+  // A target that cannot do it says so and ignores the rest.
+  virtual bool CanCreateAhead() const { return false; }
+  virtual void CreateAhead(const std::string& /*path*/, const std::vector<std::string>& /*folders*/) {}
+  virtual bool OpenAhead(const std::string& /*path*/) { return false; }
+  virtual void DiscardAhead() {}
 };

@@ -1,12 +1,14 @@
 #include "archive/ziptarget_win32.h"
 
 #include <cstdio>
+#include <new>
 
 #include "archive/zipreader.h"
 #include "frame/oxlan.h"
 
 ZIPWIN32TARGET::~ZIPWIN32TARGET() {
   if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+  ahead_.reset();  // removes what was made ahead and not written
 }
 
 std::string ZIPWIN32TARGET::VolumeRoot(const std::string& path) {
@@ -76,6 +78,25 @@ bool ZIPWIN32TARGET::OpenOutput(const std::string& path) {
     return false;
   }
   return true;
+}
+
+void ZIPWIN32TARGET::CreateAhead(const std::string& path, const std::vector<std::string>& folders) {
+  if (!ahead_) ahead_.reset(new (std::nothrow) ZIPCREATEAHEAD);
+  if (ahead_) ahead_->Add(path, folders);
+}
+
+bool ZIPWIN32TARGET::OpenAhead(const std::string& path) {
+  if (!ahead_) return false;
+  HANDLE made = ahead_->Take(path);
+  if (made == INVALID_HANDLE_VALUE) return false;
+  if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+  file_ = made;
+  path_ = path;
+  return true;
+}
+
+void ZIPWIN32TARGET::DiscardAhead() {
+  if (ahead_) ahead_->Discard();
 }
 
 bool ZIPWIN32TARGET::Write(const void* data, size_t length) {

@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include <memory>
+
+#include "archive/zipcreateahead.h"
 #include "archive/ziptarget.h"
 
 class ZIPWIN32TARGET : public ZIPTARGET {
@@ -17,6 +20,10 @@ class ZIPWIN32TARGET : public ZIPTARGET {
   bool Write(const void* data, size_t length) override;
   bool CloseOutput(uint16_t dosDate, uint16_t dosTime, unsigned attributes) override;
   void Message(bool error, const char* text) override;
+  bool CanCreateAhead() const override { return true; }
+  void CreateAhead(const std::string& path, const std::vector<std::string>& folders) override;
+  bool OpenAhead(const std::string& path) override;
+  void DiscardAhead() override;
 
   // The root of the volume that holds `path`: "C:\", "\\server\share\", or the current
   // directory's root (empty) for a relative path.
@@ -31,4 +38,6 @@ class ZIPWIN32TARGET : public ZIPTARGET {
   // Volumes do not change during an extraction: the last root asked about and its answer.
   bool haveRoot_ = false;
   std::string lastRoot_, lastFileSystem_;
+  // Made at the first file named ahead.
+  std::unique_ptr<ZIPCREATEAHEAD> ahead_;
 };

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <mutex>
@@ -334,6 +335,149 @@ TEST_F(Unzipper, EveryEntryOneByOne) {
   for (u.First(name); name[0]; u.Next(name)) done += u.Extract(name, out.c_str(), nullptr) ? 1 : 0;
   EXPECT_EQ(done, n);
   EXPECT_EQ(ReadFile(out + "\\d7\\f2997.txt"), SampleText(200, 2997));
+}
+
+// The files below `dir`, relative, "\\"-separated, in the order found.
+std::vector<std::string> FilesBelow(const std::string& dir, const std::string& relative = "") {
+  std::vector<std::string> files;
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA((dir + (relative.empty() ? "" : "\\" + relative) + "\\*").c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return files;
+  do {
+    std::string name = found.cFileName;
+    if (name == "." || name == "..") continue;
+    std::string path = relative.empty() ? name : relative + "\\" + name;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      for (const std::string& f : FilesBelow(dir, path)) files.push_back(f);
+    } else {
+      files.push_back(path);
+    }
+  } while (FindNextFileA(h, &found));
+  FindClose(h);
+  return files;
+}
+
+// Files are made a few entries ahead of the one being written; nothing of that may show: an
+// extraction stopped early leaves only what was extracted, files that exist are touched in
+// their turn only, and the owner's checks see the disk as it was.
+class MadeAhead : public Unzipper {
+ protected:
+  // Entries "d0/f0.txt", "d0/f1.txt" ..., three to a folder.
+  std::string Payload(int count) {
+    ZIPBUILDER b;
+    for (int i = 0; i < count; i++) b.Add(Name(i), "content " + std::to_string(i), i % 2 ? 8 : 0);
+    return Archive(b);
+  }
+  static std::string Name(int i) { return "d" + std::to_string(i / 3) + "/f" + std::to_string(i) + ".txt"; }
+  static std::string Path(const std::string& dest, int i) {
+    return dest + "\\d" + std::to_string(i / 3) + "\\f" + std::to_string(i) + ".txt";
+  }
+  // Extracts the first `count` entries in order, as the copy step does.
+  static void ExtractFirst(UNZIPPER& u, const std::string& dest, int count) {
+    char name[260];
+    u.First(name);
+    for (int i = 0; i < count && name[0]; i++, u.Next(name)) {
+      int proceeded = -1;
+      EXPECT_TRUE(u.Extract(name, dest.c_str(), &proceeded)) << name;
+      EXPECT_EQ(proceeded, 1) << name;
+    }
+  }
+};
+
+TEST_F(MadeAhead, StoppedExtractionLeavesOnlyWhatWasExtracted) {
+  std::string zip = Payload(40);
+  std::string out = dir + "\\out";
+  CreateDirectoryA(out.c_str(), nullptr);
+  CreateDirectoryA((out + "\\d4").c_str(), nullptr);
+  // Files of later entries that exist already, one of them read-only.
+  Write(Path(out, 12), "older 12");
+  Write(Path(out, 14), "older 14", FILE_ATTRIBUTE_READONLY);
+  {
+    UNZIPPER u(zip.c_str(), "", "");
+    ExtractFirst(u, out, 10);
+    EXPECT_EQ(ReadFile(Path(out, 9)), "content 9");
+  }
+  std::vector<std::string> files = FilesBelow(out);
+  EXPECT_EQ(files.size(), 12u);
+  for (int i = 0; i < 10; i++) EXPECT_EQ(ReadFile(Path(out, i)), "content " + std::to_string(i)) << i;
+  EXPECT_EQ(ReadFile(Path(out, 12)), "older 12");
+  EXPECT_EQ(ReadFile(Path(out, 14)), "older 14");
+
+  // In full, the existing ones are replaced in their turn.
+  {
+    UNZIPPER u(zip.c_str(), "", "");
+    ExtractFirst(u, out, 40);
+  }
+  EXPECT_EQ(FilesBelow(out).size(), 40u);
+  for (int i = 0; i < 40; i++) EXPECT_EQ(ReadFile(Path(out, i)), "content " + std::to_string(i)) << i;
+}
+
+TEST_F(MadeAhead, NewDestinationDropsTheOldOnesFiles) {
+  std::string zip = Payload(30);
+  UNZIPPER u(zip.c_str(), "", "");
+  char name[260];
+  u.First(name);
+  for (int i = 0; name[0]; i++, u.Next(name)) EXPECT_TRUE(u.Extract(name, (dir + (i < 5 ? "\\a" : "\\b")).c_str(), nullptr));
+  EXPECT_EQ(FilesBelow(dir + "\\a").size(), 5u);
+  EXPECT_EQ(FilesBelow(dir + "\\b").size(), 25u);
+  EXPECT_EQ(ReadFile(Path(dir + "\\b", 29)), "content 29");
+}
+
+TEST_F(MadeAhead, ListedEntriesAreDecidedOnTheDiskAsItWas) {
+  // Entries 4 and 6 are protected and 5 is on the ask list; none of their files exists, so all
+  // are extracted without a question. Made ahead, they would have looked present.
+  std::string zip = Payload(12);
+  UNZIPPER u(zip.c_str(), "d1/f5.txt", "d1/f4.txt|d2/*");
+  BOXANSWERER answerer(IDNO);
+  std::string out = dir + "\\out";
+  ExtractFirst(u, out, 12);
+  for (int i = 0; i < 12; i++) EXPECT_EQ(ReadFile(Path(out, i)), "content " + std::to_string(i)) << i;
+  EXPECT_TRUE(answerer.Take().empty());
+}
+
+TEST_F(MadeAhead, GuardHearsOfEachFileBeforeItIsMade) {
+  std::string zip = Payload(20);
+  struct GUARDLOG {
+    std::vector<std::string> asked;
+    std::vector<std::string> present;  // asked about a file that was already there
+  } context;
+  UNZIPPER u(zip.c_str(), "", "");
+  u.SetGuard(
+      [](void* c, const char* target) {
+        GUARDLOG& context = *static_cast<GUARDLOG*>(c);
+        context.asked.push_back(target);
+        if (GetFileAttributesA(target) != INVALID_FILE_ATTRIBUTES) context.present.push_back(target);
+        // Entry 9 may not be written.
+        return std::string(target).find("f9.txt") == std::string::npos;
+      },
+      &context);
+  std::string out = dir + "\\out";
+  char name[260];
+  u.First(name);
+  for (int i = 0; name[0]; i++, u.Next(name)) EXPECT_EQ(u.Extract(name, out.c_str(), nullptr), i != 9) << i;
+  EXPECT_FALSE(Exists(Path(out, 9)));
+  EXPECT_EQ(FilesBelow(out).size(), 19u);
+  EXPECT_TRUE(context.present.empty()) << context.present[0];
+  // Once each, in the order of the entries; the refused one once more in its turn.
+  std::vector<std::string> expected, asked = context.asked;
+  for (int i = 0; i < 20; i++) expected.push_back(out + "\\" + Name(i));
+  auto again = std::find(std::find(asked.begin(), asked.end(), expected[9]) + 1, asked.end(), expected[9]);
+  ASSERT_NE(again, asked.end());
+  asked.erase(again);
+  EXPECT_EQ(asked, expected);
+}
+
+TEST_F(MadeAhead, SameNameTwiceInARow) {
+  ZIPBUILDER b;
+  b.Add("first.txt", "1", 0);
+  for (int i = 0; i < 6; i++) b.Add(i % 2 ? "Same.txt" : "same.TXT", "version " + std::to_string(i), 8);
+  b.Add("last.txt", "2", 0);
+  std::string out = dir + "\\out";
+  ASSERT_TRUE(b.Save(dir + "\\same.zip"));
+  EXPECT_EQ(Reader({"unzip", "-qq", dir + "\\same.zip", "*", "-d", out}), ZIP_OK);
+  EXPECT_EQ(FilesBelow(out).size(), 3u);
+  EXPECT_EQ(ReadFile(out + "\\same.txt"), "version 5");
+  EXPECT_EQ(ReadFile(out + "\\last.txt"), "2");
 }
 
 }  // namespace
