@@ -5,7 +5,8 @@
 #  3. the copy step on a payload of >= 100 MB in >= 5,000 files (bench/zip_payload.py, packed
 #     by Debian's zip), unzipper.exe extracting the same archive, and the floor (setup_floor:
 #     only writing the same files, read into memory first) in the same run; ratios against the
-#     floor, and "unzip -qq" natively for comparison.
+#     floor, and "unzip -qq" natively for comparison. The floor writes from one thread; it is
+#     also timed with the files made ahead on a second thread, as the extraction does.
 # Times of setup.exe are taken from the pilot's report lines as they arrive, so they are what a
 # user would see: the first page from the pilot's report that it started setup.exe, the copy
 # step between two page texts. Each figure is the best of three. One persistent Wine server
@@ -157,6 +158,7 @@ layout "$copy" "$WORK/payload.zip" "IniKey=BenchCopy" "InstallPath=*$(winpath "$
 best_copy=""
 best_unzipper=""
 best_floor=""
+best_ahead=""
 best_unzip=""
 TIMEFORMAT=%R
 # Linux's ext4 skips inodes freed in the last 30 s or so when it makes a file, looking at each,
@@ -172,7 +174,7 @@ if [ -f "$WORK/deleted-at" ]; then
   [ "$wait_s" -gt 0 ] && sleep "$wait_s"
 fi
 for _ in 1 2 3; do
-  aside "$WORK/installed" "$WORK/unzipped" "$WORK/unzipper" "$WORK/floor"
+  aside "$WORK/installed" "$WORK/unzipped" "$WORK/unzipper" "$WORK/floor" "$WORK/ahead"
   $WINE reg delete 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\BenchCopy' /f >/dev/null 2>&1 || true
   report=$(stamped "$copy" 'wait "Notely Setup" 60; expect 666 "Copying*" 60; expect 666 "Setup complete*" 900; click 2; exit 0 60' || true)
   from=$(echo "$report" | at 'text 666 "Copying')
@@ -193,21 +195,32 @@ for _ in 1 2 3; do
   # only writing is timed.
   unzip -Z1 "$WORK/payload.zip" > "$WORK/payload.order"
   sync
-  out=$($WINE "$WIN/bin/setup_floor.exe" "$(winpath "$WORK/unzipped")" "$(winpath "$WORK/floor")" \
-        "$(winpath "$WORK/payload.order")" </dev/null 2>&1 | tr -d '\r')
-  case "$out" in *"failed 0 "*) ;; *) echo "setup_floor failed: $out" >&2; exit 1 ;; esac
+  floor() {  # [-ahead] destination: prints the time of the writing
+    local out
+    out=$($WINE "$WIN/bin/setup_floor.exe" "${@:1:$#-1}" "$(winpath "$WORK/unzipped")" "$(winpath "${!#}")" \
+          "$(winpath "$WORK/payload.order")" </dev/null 2>&1 | tr -d '\r')
+    case "$out" in *"failed 0 "*) ;; *) echo "setup_floor failed: $out" >&2; exit 1 ;; esac
+    echo "$out"
+  }
+  out=$(floor "$WORK/floor")
   best_floor=$(best $best_floor "$(echo "$out" | sed 's/.*writing \([0-9.]*\) s.*/\1/')")
+  sync
+  out=$(floor -ahead "$WORK/ahead")
+  best_ahead=$(best $best_ahead "$(echo "$out" | sed 's/.*writing \([0-9.]*\) s.*/\1/')")
 done
 echo "   files installed by the copy step: $files; written by the floor: $(echo "$out" | sed 's/floor files \([0-9]*\).*/\1/')"
-echo "   copy step (page shown to next page): $best_copy s; unzipper.exe: $best_unzipper s; floor: $best_floor s; unzip -qq natively: $best_unzip s"
-python3 - "$best_copy" "$best_unzipper" "$best_floor" "$best_unzip" <<'PY'
+echo "   copy step (page shown to next page): $best_copy s; unzipper.exe: $best_unzipper s; floor: $best_floor s;" \
+     "floor with the files made ahead on a second thread: $best_ahead s; unzip -qq natively: $best_unzip s"
+python3 - "$best_copy" "$best_unzipper" "$best_floor" "$best_ahead" "$best_unzip" <<'PY'
 import sys
-c, z, f, u = map(float, sys.argv[1:])
+c, z, f, a, u = map(float, sys.argv[1:])
 print("== copy step / floor: %.2f (goal <= 1.3); without the wizard's fixed 500 ms wait before Next: %.2f"
       % (c / f, (c - 0.5) / f))
 print("== unzipper.exe / floor: %.2f (goal <= 1.15)" % (z / f))
+print("== against the floor with files made ahead: copy step %.2f (without the wait %.2f), unzipper.exe %.2f"
+      % (c / a, (c - 0.5) / a, z / a))
 print("== copy step / unzip -qq natively: %.2f (not comparable: no Wine)" % (c / u))
 PY
-aside "$WORK/installed" "$WORK/unzipped" "$WORK/unzipper" "$WORK/floor"
+aside "$WORK/installed" "$WORK/unzipped" "$WORK/unzipper" "$WORK/floor" "$WORK/ahead"
 rm -rf "$TRASH"
 date +%s > "$WORK/deleted-at"

@@ -3,14 +3,19 @@
 // destination with CreateDirectory, CreateFile, WriteFile, SetFileTime and CloseHandle, and
 // prints the time of the writing alone. The order is that of the list file when one is given
 // (an archive's order: Wine's cost of creating a file depends on the folders visited before),
-// else folder by folder.
-//   setup_floor source destination [list of relative paths, "/" separated]
+// else folder by folder. With -ahead, a second thread makes the folders and the files (new,
+// empty) a few files ahead of the one being written, and the first thread writes them.
+//   setup_floor [-ahead] source destination [list of relative paths, "/" separated]
 #include <windows.h>
 
+#include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -80,11 +85,75 @@ bool Listed(const std::string& root, const char* listFile, std::vector<ITEM>* it
   return true;
 }
 
+HANDLE Create(const std::string& path, DWORD disposition) {
+  return CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_ARCHIVE, nullptr);
+}
+
+// Writes one file's data and time; false on a failure.
+bool Fill(HANDLE f, const ITEM& item) {
+  DWORD written = 0;
+  bool ok = item.data.empty() ||
+            (WriteFile(f, item.data.data(), (DWORD)item.data.size(), &written, nullptr) && written == item.data.size());
+  return SetFileTime(f, nullptr, nullptr, &item.modified) && ok;
+}
+
+// The -ahead way: `items` in order, files made at most `kAhead` ahead of the writing.
+size_t WriteAhead(const std::string& destination, const std::vector<ITEM>& items) {
+  const size_t kAhead = 8;
+  std::vector<const ITEM*> files;
+  for (const ITEM& item : items)
+    if (!item.directory) files.push_back(&item);
+  std::vector<HANDLE> made(files.size(), INVALID_HANDLE_VALUE);
+  std::mutex lock;
+  std::condition_variable changed;
+  size_t madeCount = 0, written = 0, failed = 0;
+  std::thread maker([&] {
+    size_t next = 0;
+    for (const ITEM& item : items) {
+      std::string path = destination + "\\" + item.path;
+      if (item.directory) {
+        if (!CreateDirectoryA(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) failed++;
+        continue;
+      }
+      {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [&] { return next < written + kAhead; });
+      }
+      HANDLE f = Create(path, CREATE_NEW);
+      std::lock_guard<std::mutex> hold(lock);
+      made[next++] = f;
+      madeCount = next;
+      changed.notify_all();
+    }
+  });
+  for (size_t i = 0; i < files.size(); i++) {
+    {
+      std::unique_lock<std::mutex> hold(lock);
+      changed.wait(hold, [&] { return madeCount > i; });
+    }
+    HANDLE f = made[i];
+    // One that exists (a name twice, in another case) is replaced in its turn.
+    if (f == INVALID_HANDLE_VALUE) f = Create(destination + "\\" + files[i]->path, CREATE_ALWAYS);
+    if (f == INVALID_HANDLE_VALUE || !Fill(f, *files[i])) failed++;
+    if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+    std::lock_guard<std::mutex> hold(lock);
+    written = i + 1;
+    changed.notify_all();
+  }
+  maker.join();
+  return failed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  bool ahead = argc > 1 && strcmp(argv[1], "-ahead") == 0;
+  if (ahead) {
+    argc--;
+    argv++;
+  }
   if (argc != 3 && argc != 4) {
-    fprintf(stderr, "usage: setup_floor source destination [list]\n");
+    fprintf(stderr, "usage: setup_floor [-ahead] source destination [list]\n");
     return 2;
   }
   std::vector<ITEM> items;
@@ -99,25 +168,27 @@ int main(int argc, char** argv) {
   CreateDirectoryA(destination.c_str(), nullptr);
   size_t files = 0, bytes = 0, failed = 0;
   for (const ITEM& item : items) {
-    std::string path = destination + "\\" + item.path;
-    if (item.directory) {
-      if (!CreateDirectoryA(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) failed++;
-      continue;
-    }
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_ARCHIVE,
-                           nullptr);
-    if (f == INVALID_HANDLE_VALUE) {
-      failed++;
-      continue;
-    }
-    DWORD written = 0;
-    if (!item.data.empty() &&
-        (!WriteFile(f, item.data.data(), (DWORD)item.data.size(), &written, nullptr) || written != item.data.size()))
-      failed++;
-    if (!SetFileTime(f, nullptr, nullptr, &item.modified)) failed++;
-    CloseHandle(f);
+    if (item.directory) continue;
     files++;
     bytes += item.data.size();
+  }
+  if (ahead) {
+    failed = WriteAhead(destination, items);
+  } else {
+    for (const ITEM& item : items) {
+      std::string path = destination + "\\" + item.path;
+      if (item.directory) {
+        if (!CreateDirectoryA(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) failed++;
+        continue;
+      }
+      HANDLE f = Create(path, CREATE_ALWAYS);
+      if (f == INVALID_HANDLE_VALUE) {
+        failed++;
+        continue;
+      }
+      if (!Fill(f, item)) failed++;
+      CloseHandle(f);
+    }
   }
   QueryPerformanceCounter(&t1);
   printf("floor files %zu bytes %zu failed %zu writing %.3f s\n", files, bytes, failed,
