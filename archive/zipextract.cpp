@@ -19,6 +19,20 @@ bool SameName(const std::string& a, const std::string& b) {
   return true;
 }
 
+// Why the reader cannot extract `e` at all, with the result code; null when it can.
+const char* Refusal(const ZIPENTRY& e, int* result) {
+  *result = ZIP_UNSUPPORTED;
+  if ((e.versionNeeded & 0xFF) > 20) return "needs a newer version to extract";
+  if (e.flags & 1) {
+    *result = ZIP_ENCRYPTED;
+    return "encrypted entries are not supported";
+  }
+  if (!IsKnownMethod(e.method)) return "unsupported compression method";
+  if (e.zip64) return "ZIP64 entries are not supported";
+  *result = ZIP_OK;
+  return nullptr;
+}
+
 const char* DecodeFailure(int result, bool overflow) {
   switch (result) {
     case ZIP_NOMEMORY: return "not enough memory for the method's tables";
@@ -66,10 +80,8 @@ int ZIPEXTRACTOR::SetDestination(const std::string& directory) {
 int ZIPEXTRACTOR::ExtractEntry(size_t index) {
   const ZIPENTRY& e = archive_.Entry(index);
   if (e.volumeLabel) return ZIP_OK;
-  if ((e.versionNeeded & 0xFF) > 20) return Report(e, ZIP_UNSUPPORTED, "needs a newer version to extract");
-  if (e.flags & 1) return Report(e, ZIP_ENCRYPTED, "encrypted entries are not supported");
-  if (!IsKnownMethod(e.method)) return Report(e, ZIP_UNSUPPORTED, "unsupported compression method");
-  if (e.zip64) return Report(e, ZIP_UNSUPPORTED, "ZIP64 entries are not supported");
+  int refused = ZIP_OK;
+  if (const char* why = Refusal(e, &refused)) return Report(e, refused, why);
 
   bool inOrder = lastIndex_ != SIZE_MAX && index == lastIndex_ + 1;
   // An entry passed over (its owner left it alone) keeps the files made ahead of the next.
@@ -181,10 +193,9 @@ void ZIPEXTRACTOR::PlanFiles(size_t index, bool forward, const std::string& curr
   for (size_t j = plannedTo_ + 1 > index + 1 ? plannedTo_ + 1 : index + 1; j < end; j++) {
     plannedTo_ = j;
     const ZIPENTRY& e = archive_.Entry(j);
-    // Only files that will surely be opened as new: the checks of ExtractEntry pass.
-    if (e.volumeLabel || e.IsDirectory() || (e.versionNeeded & 0xFF) > 20 || (e.flags & 1) ||
-        !IsKnownMethod(e.method) || e.zip64)
-      continue;
+    // Only files that ExtractEntry will open.
+    int refused = ZIP_OK;
+    if (e.volumeLabel || e.IsDirectory() || Refusal(e, &refused)) continue;
     ZIPPATH path;
     const char* reason = "";
     if (!ZipMapName(e.name, fat_, &path, &reason) || path.directory) continue;
