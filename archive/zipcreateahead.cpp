@@ -3,6 +3,7 @@
 #include <chrono>
 #include <system_error>
 
+#include "archive/ziptarget_win32.h"
 #include "frame/oxlan.h"
 
 namespace {
@@ -65,11 +66,9 @@ void ZIPCREATEAHEAD::Run() {
 HANDLE ZIPCREATEAHEAD::Make(const std::string& path, const std::vector<std::string>& folders) {
   for (const std::string& folder : folders) {
     if (folders_.count(folder)) continue;
-    if (!CreateDirectoryA(folder.c_str(), nullptr)) {
-      DWORD a = GetFileAttributesA(folder.c_str());
-      // The writer makes it in turn and reports why it cannot.
-      if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_DIRECTORY)) return INVALID_HANDLE_VALUE;
-    }
+    DWORD error = 0;
+    // The writer makes it in turn and reports why it cannot.
+    if (!ZIPWIN32TARGET::MakeFolder(folder, &error)) return INVALID_HANDLE_VALUE;
     folders_.insert(folder);
   }
   // CREATE_NEW: a file that exists is left to the writer, which keeps its own rules for it.

@@ -547,13 +547,6 @@ __attribute__((always_inline)) inline int INFLATER::BlockBody(const uint32_t* li
     inFast = (uintptr_t)inEnd_ - 8;
     return more;
   };
-  auto refill = [&]() __attribute__((always_inline)) {
-    if (__builtin_expect((uintptr_t)s.in <= inFast, 1)) {
-      s.FastRefill();
-      return true;
-    }
-    return slowRefill();
-  };
   // The entry of the next code is looked up before the refill that precedes it, so that the
   // lookup's wait overlaps the refill and a match's copy. A fast refill leaves all 64 bits of
   // the buffer valid input, and the codes after it take at most 48 (a length and a distance,
@@ -570,7 +563,7 @@ __attribute__((always_inline)) inline int INFLATER::BlockBody(const uint32_t* li
     e = litlen[s.bits & litMask];
     return true;
   };
-  if (!refill()) return ZIP_BADDATA;
+  if (!refillAfterLookup()) return ZIP_BADDATA;
   e = litlen[s.bits & litMask];
   for (;;) {
     // Room for the longest match (its copy stores up to kCopySlack bytes beyond it).

@@ -98,7 +98,6 @@ int ZIPEXTRACTOR::ExtractEntry(size_t index) {
     std::string what = std::string("refused, the path would leave the destination (") + reason + ")";
     return Report(e, ZIP_REFUSED, what.c_str());
   }
-  size_t dirs = path.directory ? path.components.size() : path.components.size() - 1;
   std::vector<std::string> folders;
   std::string full = FullPath(path, &folders);
   PlanFiles(index, inOrder || forward, full);
@@ -106,7 +105,7 @@ int ZIPEXTRACTOR::ExtractEntry(size_t index) {
   if (!path.directory && target_.OpenAhead(full)) {
     // Made ahead: its folders exist.
     known_.insert(folders.begin(), folders.end());
-  } else if (!MakeDirectories(path, dirs, &failed)) {
+  } else if (!MakeDirectories(folders, &failed)) {
     return Report(e, ZIP_CREATEFAILED, ("cannot create the directory " + failed).c_str());
   } else if (path.directory) {
     return ZIP_OK;
@@ -115,7 +114,7 @@ int ZIPEXTRACTOR::ExtractEntry(size_t index) {
     // being made ahead for a later entry of the same name holds it open.
     known_.clear();
     target_.DiscardAhead();
-    if (SetDestination(destination_) != ZIP_OK || !MakeDirectories(path, dirs, &failed) ||
+    if (SetDestination(destination_) != ZIP_OK || !MakeDirectories(folders, &failed) ||
         !target_.OpenOutput(full))
       return Report(e, ZIP_CREATEFAILED, ("cannot create " + full).c_str());
   }
@@ -221,18 +220,16 @@ std::unique_ptr<ZIPDECODED> ZIPEXTRACTOR::Ahead(size_t index, bool inOrder) {
   return got;
 }
 
-bool ZIPEXTRACTOR::MakeDirectories(const ZIPPATH& path, size_t count, std::string* failed) {
-  std::string full = destination_;
-  for (size_t i = 0; i < count; i++) {
-    full = Join(full, path.components[i]);
-    if (known_.count(full)) continue;
+bool ZIPEXTRACTOR::MakeDirectories(const std::vector<std::string>& folders, std::string* failed) {
+  for (const std::string& folder : folders) {
+    if (known_.count(folder)) continue;
     // Made first, looked at only when it was there: a look-up of a missing name costs as much
     // as making it.
-    if (!target_.MakeDirectory(full)) {
-      *failed = full;
+    if (!target_.MakeDirectory(folder)) {
+      *failed = folder;
       return false;
     }
-    known_.insert(full);
+    known_.insert(folder);
   }
   return true;
 }

@@ -40,8 +40,9 @@ class ZIPEXTRACTOR {
 
  private:
   int ExtractList(const std::vector<size_t>& entries, const char* what);
-  // Creates the directories of `path` below the destination that are not known to exist.
-  bool MakeDirectories(const ZIPPATH& path, size_t count, std::string* failed);
+  // Creates those of an entry's `folders` (outermost first, as FullPath gives them) that are
+  // not known to exist.
+  bool MakeDirectories(const std::vector<std::string>& folders, std::string* failed);
   std::string Join(const std::string& base, const std::string& component) const;
   int Report(const ZIPENTRY& entry, int result, const char* what);
   // Entry `index` decoded ahead, or null; starts the prefetch when entries come in order.

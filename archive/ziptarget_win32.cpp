@@ -41,17 +41,24 @@ std::string ZIPWIN32TARGET::FileSystemName(const std::string& path) {
   return lastFileSystem_;
 }
 
-bool ZIPWIN32TARGET::DirectoryExists(const std::string& path) {
+bool ZIPWIN32TARGET::IsFolder(const std::string& path) {
   DWORD a = GetFileAttributesA(path.c_str());
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool ZIPWIN32TARGET::MakeDirectory(const std::string& path) {
+bool ZIPWIN32TARGET::DirectoryExists(const std::string& path) { return IsFolder(path); }
+
+bool ZIPWIN32TARGET::MakeFolder(const std::string& path, DWORD* error) {
   if (CreateDirectoryA(path.c_str(), nullptr)) return true;
-  DWORD error = GetLastError();
+  *error = GetLastError();
   // Not only "already exists": a folder that exists where no new one may be made answers
   // "access denied" on some systems.
-  if (DirectoryExists(path)) return true;
+  return IsFolder(path);
+}
+
+bool ZIPWIN32TARGET::MakeDirectory(const std::string& path) {
+  DWORD error = 0;
+  if (MakeFolder(path, &error)) return true;
   Logit("ZIPWIN32TARGET::MakeDirectory %s failed, error %lu\n", path.c_str(), error);
   return false;
 }

@@ -25,6 +25,10 @@ class ZIPWIN32TARGET : public ZIPTARGET {
   bool OpenAhead(const std::string& path) override;
   void DiscardAhead() override;
 
+  static bool IsFolder(const std::string& path);
+  // Makes the folder `path` or finds one there, without logging; false with the error of the
+  // making when neither.
+  static bool MakeFolder(const std::string& path, DWORD* error);
   // The root of the volume that holds `path`: "C:\", "\\server\share\", or the current
   // directory's root (empty) for a relative path.
   static std::string VolumeRoot(const std::string& path);

@@ -173,8 +173,18 @@ if [ -f "$WORK/deleted-at" ]; then
   wait_s=$(( $(cat "$WORK/deleted-at") + 35 - $(date +%s) ))
   [ "$wait_s" -gt 0 ] && sleep "$wait_s"
 fi
+# setup_floor [-ahead] on the files unzip left, into the folder given last; its report line.
+floor() {
+  local out
+  out=$($WINE "$WIN/bin/setup_floor.exe" "${@:1:$#-1}" "$(winpath "$WORK/unzipped")" "$(winpath "${!#}")" \
+        "$(winpath "$WORK/payload.order")" </dev/null 2>&1 | tr -d '\r')
+  case "$out" in *"failed 0 "*) ;; *) echo "setup_floor failed: $out" >&2; exit 1 ;; esac
+  echo "$out"
+}
+writing() { echo "$1" | sed 's/.*writing \([0-9.]*\) s.*/\1/'; }  # the seconds of that line
+TREES=("$WORK/installed" "$WORK/unzipped" "$WORK/unzipper" "$WORK/floor" "$WORK/ahead")
 for _ in 1 2 3; do
-  aside "$WORK/installed" "$WORK/unzipped" "$WORK/unzipper" "$WORK/floor" "$WORK/ahead"
+  aside "${TREES[@]}"
   $WINE reg delete 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\BenchCopy' /f >/dev/null 2>&1 || true
   report=$(stamped "$copy" 'wait "Notely Setup" 60; expect 666 "Copying*" 60; expect 666 "Setup complete*" 900; click 2; exit 0 60' || true)
   from=$(echo "$report" | at 'text 666 "Copying')
@@ -195,18 +205,11 @@ for _ in 1 2 3; do
   # only writing is timed.
   unzip -Z1 "$WORK/payload.zip" > "$WORK/payload.order"
   sync
-  floor() {  # [-ahead] destination: prints the time of the writing
-    local out
-    out=$($WINE "$WIN/bin/setup_floor.exe" "${@:1:$#-1}" "$(winpath "$WORK/unzipped")" "$(winpath "${!#}")" \
-          "$(winpath "$WORK/payload.order")" </dev/null 2>&1 | tr -d '\r')
-    case "$out" in *"failed 0 "*) ;; *) echo "setup_floor failed: $out" >&2; exit 1 ;; esac
-    echo "$out"
-  }
   out=$(floor "$WORK/floor")
-  best_floor=$(best $best_floor "$(echo "$out" | sed 's/.*writing \([0-9.]*\) s.*/\1/')")
+  best_floor=$(best $best_floor "$(writing "$out")")
   sync
   out=$(floor -ahead "$WORK/ahead")
-  best_ahead=$(best $best_ahead "$(echo "$out" | sed 's/.*writing \([0-9.]*\) s.*/\1/')")
+  best_ahead=$(best $best_ahead "$(writing "$out")")
 done
 echo "   files installed by the copy step: $files; written by the floor: $(echo "$out" | sed 's/floor files \([0-9]*\).*/\1/')"
 echo "   copy step (page shown to next page): $best_copy s; unzipper.exe: $best_unzipper s; floor: $best_floor s;" \
@@ -221,6 +224,6 @@ print("== against the floor with files made ahead: copy step %.2f (without the w
       % (c / a, (c - 0.5) / a, z / a))
 print("== copy step / unzip -qq natively: %.2f (not comparable: no Wine)" % (c / u))
 PY
-aside "$WORK/installed" "$WORK/unzipped" "$WORK/unzipper" "$WORK/floor" "$WORK/ahead"
+aside "${TREES[@]}"
 rm -rf "$TRASH"
 date +%s > "$WORK/deleted-at"

@@ -85,6 +85,11 @@ bool Listed(const std::string& root, const char* listFile, std::vector<ITEM>* it
   return true;
 }
 
+// False when the folder could not be made and is not there.
+bool MakeFolder(const std::string& path) {
+  return CreateDirectoryA(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
 HANDLE Create(const std::string& path, DWORD disposition) {
   return CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_ARCHIVE, nullptr);
 }
@@ -106,23 +111,23 @@ size_t WriteAhead(const std::string& destination, const std::vector<ITEM>& items
   std::vector<HANDLE> made(files.size(), INVALID_HANDLE_VALUE);
   std::mutex lock;
   std::condition_variable changed;
-  size_t madeCount = 0, written = 0, failed = 0;
+  // Under the lock: files made (their handles in `made`) and files written.
+  size_t madeCount = 0, written = 0;
+  size_t failed = 0, folderFailures = 0;  // each thread counts its own
   std::thread maker([&] {
-    size_t next = 0;
     for (const ITEM& item : items) {
       std::string path = destination + "\\" + item.path;
       if (item.directory) {
-        if (!CreateDirectoryA(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) failed++;
+        if (!MakeFolder(path)) folderFailures++;
         continue;
       }
       {
         std::unique_lock<std::mutex> hold(lock);
-        changed.wait(hold, [&] { return next < written + kAhead; });
+        changed.wait(hold, [&] { return madeCount < written + kAhead; });
       }
       HANDLE f = Create(path, CREATE_NEW);
       std::lock_guard<std::mutex> hold(lock);
-      made[next++] = f;
-      madeCount = next;
+      made[madeCount++] = f;
       changed.notify_all();
     }
   });
@@ -141,7 +146,7 @@ size_t WriteAhead(const std::string& destination, const std::vector<ITEM>& items
     changed.notify_all();
   }
   maker.join();
-  return failed;
+  return failed + folderFailures;
 }
 
 }  // namespace
@@ -178,7 +183,7 @@ int main(int argc, char** argv) {
     for (const ITEM& item : items) {
       std::string path = destination + "\\" + item.path;
       if (item.directory) {
-        if (!CreateDirectoryA(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) failed++;
+        if (!MakeFolder(path)) failed++;
         continue;
       }
       HANDLE f = Create(path, CREATE_ALWAYS);
