@@ -282,7 +282,7 @@ int SETUP::Install() {
   frame->Hook = fpNewSetupHook;
 
   int result = frame->Run(steps, STEPFINISH);
-  SETUPEXIT exitCode = RUNOUTCOME::InstallExitCode(result, RUNOUTCOME::Copy());
+  SETUPEXIT exitCode = RUNOUTCOME::InstallExitCode(result, RUNOUTCOME::Copy(), RUNOUTCOME::RestartNeeded());
   Logit("SETUP::Install wizard result %d, copy step %d: exit code %d\n", result,
         (int)RUNOUTCOME::Copy(), (int)exitCode);
 

@@ -15,6 +15,7 @@ enum COPYOUTCOME {
   COPYSTEP_FAILED,          // an entry could not be written and its retry was declined
   COPYSTEP_ROLLEDBACK,      // cancelled and everything the step wrote taken back
   COPYSTEP_REFUSED,         // a silent run's install folder was refused: the run never began
+  COPYSTEP_DAMAGED,         // the payload's data proved damaged; everything written taken back
 };
 
 // The removal worker of this removal.
@@ -30,10 +31,15 @@ void SetCopy(COPYOUTCOME outcome);
 COPYOUTCOME Copy();
 void SetRemoval(REMOVALOUTCOME outcome);
 REMOVALOUTCOME Removal();
+// A file of this run waits for the next restart (replaced or deleted then): logged by name, and
+// a completed run then ends with "completed, restart needed".
+void NoteRestartNeeded(const char* path);
+bool RestartNeeded();
 
 // The exit code of an installation whose wizard ended with `wizardResult` (1 completed,
-// 0 cancelled) after the copy step got as far as `copy`.
-SETUPEXIT InstallExitCode(int wizardResult, COPYOUTCOME copy);
+// 0 cancelled) after the copy step got as far as `copy`; `restartNeeded` turns a completed run's
+// code into SETUPEXIT_RESTARTNEEDED.
+SETUPEXIT InstallExitCode(int wizardResult, COPYOUTCOME copy, bool restartNeeded = false);
 // The same for the removal wizard and its worker.
-SETUPEXIT RemovalExitCode(int wizardResult, REMOVALOUTCOME removal);
+SETUPEXIT RemovalExitCode(int wizardResult, REMOVALOUTCOME removal, bool restartNeeded = false);
 }  // namespace RUNOUTCOME

@@ -278,7 +278,7 @@ int Uninstall(const char* ownPathArgument) {
     WINOXLAN::InfoMsgBox(nullptr, "Uninst", "Cannot copy to temp directory. Local uninstall.");
   }
   int result = RunWizard(title);
-  SETUPEXIT exitCode = RUNOUTCOME::RemovalExitCode(result, RUNOUTCOME::Removal());
+  SETUPEXIT exitCode = RUNOUTCOME::RemovalExitCode(result, RUNOUTCOME::Removal(), RUNOUTCOME::RestartNeeded());
   Logit("SETUP::Uninstall wizard result %d, removal %d: exit code %d\n", result,
         (int)RUNOUTCOME::Removal(), (int)exitCode);
   ScheduleTempCopyDeletion(ownPath, temp);

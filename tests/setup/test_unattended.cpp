@@ -90,8 +90,16 @@ TEST(RunOutcome, InstallExitCodes) {
     int wizard;
     COPYOUTCOME copy;
     SETUPEXIT code;
+    bool restart;
   } cases[] = {
       {1, COPYSTEP_DONE, SETUPEXIT_DONE},
+      {1, COPYSTEP_DONE, SETUPEXIT_RESTARTNEEDED, true},
+      // A run that did not complete never claims a restart would finish it.
+      {0, COPYSTEP_DONE, SETUPEXIT_PARTIAL, true},
+      {0, COPYSTEP_ROLLEDBACK, SETUPEXIT_CANCELLED, true},
+      {1, COPYSTEP_FAILED, SETUPEXIT_COPYFAILED, true},
+      {0, COPYSTEP_DAMAGED, SETUPEXIT_DAMAGED},
+      {1, COPYSTEP_DAMAGED, SETUPEXIT_DAMAGED},
       {0, COPYSTEP_NOTSTARTED, SETUPEXIT_CANCELLED},
       {0, COPYSTEP_ROLLEDBACK, SETUPEXIT_CANCELLED},
       {0, COPYSTEP_STARTED, SETUPEXIT_PARTIAL},
@@ -102,7 +110,8 @@ TEST(RunOutcome, InstallExitCodes) {
       {1, COPYSTEP_STARTED, SETUPEXIT_PARTIAL},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(RUNOUTCOME::InstallExitCode(c.wizard, c.copy), c.code) << c.wizard << " " << c.copy;
+    EXPECT_EQ(RUNOUTCOME::InstallExitCode(c.wizard, c.copy, c.restart), c.code)
+        << c.wizard << " " << c.copy << " " << c.restart;
 }
 
 TEST(RunOutcome, RemovalExitCodes) {
@@ -110,15 +119,19 @@ TEST(RunOutcome, RemovalExitCodes) {
     int wizard;
     REMOVALOUTCOME removal;
     SETUPEXIT code;
+    bool restart;
   } cases[] = {
       {1, REMOVAL_DONE, SETUPEXIT_DONE},
+      {1, REMOVAL_DONE, SETUPEXIT_RESTARTNEEDED, true},
+      {1, REMOVAL_STARTED, SETUPEXIT_PARTIAL, true},
       {0, REMOVAL_NOTSTARTED, SETUPEXIT_CANCELLED},
       {1, REMOVAL_NOTSTARTED, SETUPEXIT_CANCELLED},
       {1, REMOVAL_STARTED, SETUPEXIT_PARTIAL},
       {0, REMOVAL_STARTED, SETUPEXIT_PARTIAL},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(RUNOUTCOME::RemovalExitCode(c.wizard, c.removal), c.code) << c.wizard << " " << c.removal;
+    EXPECT_EQ(RUNOUTCOME::RemovalExitCode(c.wizard, c.removal, c.restart), c.code)
+        << c.wizard << " " << c.removal << " " << c.restart;
 }
 
 }  // namespace
