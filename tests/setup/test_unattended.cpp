@@ -92,22 +92,22 @@ TEST(RunOutcome, InstallExitCodes) {
     SETUPEXIT code;
     bool restart;
   } cases[] = {
-      {1, COPYSTEP_DONE, SETUPEXIT_DONE},
+      {1, COPYSTEP_DONE, SETUPEXIT_DONE, false},
       {1, COPYSTEP_DONE, SETUPEXIT_RESTARTNEEDED, true},
       // A run that did not complete never claims a restart would finish it.
       {0, COPYSTEP_DONE, SETUPEXIT_PARTIAL, true},
       {0, COPYSTEP_ROLLEDBACK, SETUPEXIT_CANCELLED, true},
       {1, COPYSTEP_FAILED, SETUPEXIT_COPYFAILED, true},
-      {0, COPYSTEP_DAMAGED, SETUPEXIT_DAMAGED},
-      {1, COPYSTEP_DAMAGED, SETUPEXIT_DAMAGED},
-      {0, COPYSTEP_NOTSTARTED, SETUPEXIT_CANCELLED},
-      {0, COPYSTEP_ROLLEDBACK, SETUPEXIT_CANCELLED},
-      {0, COPYSTEP_STARTED, SETUPEXIT_PARTIAL},
-      {0, COPYSTEP_DONE, SETUPEXIT_PARTIAL},
-      {0, COPYSTEP_FAILED, SETUPEXIT_COPYFAILED},
+      {0, COPYSTEP_DAMAGED, SETUPEXIT_DAMAGED, false},
+      {1, COPYSTEP_DAMAGED, SETUPEXIT_DAMAGED, false},
+      {0, COPYSTEP_NOTSTARTED, SETUPEXIT_CANCELLED, false},
+      {0, COPYSTEP_ROLLEDBACK, SETUPEXIT_CANCELLED, false},
+      {0, COPYSTEP_STARTED, SETUPEXIT_PARTIAL, false},
+      {0, COPYSTEP_DONE, SETUPEXIT_PARTIAL, false},
+      {0, COPYSTEP_FAILED, SETUPEXIT_COPYFAILED, false},
       // Walked to the end after a failed copy, the failure still stands.
-      {1, COPYSTEP_FAILED, SETUPEXIT_COPYFAILED},
-      {1, COPYSTEP_STARTED, SETUPEXIT_PARTIAL},
+      {1, COPYSTEP_FAILED, SETUPEXIT_COPYFAILED, false},
+      {1, COPYSTEP_STARTED, SETUPEXIT_PARTIAL, false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(RUNOUTCOME::InstallExitCode(c.wizard, c.copy, c.restart), c.code)
@@ -121,13 +121,13 @@ TEST(RunOutcome, RemovalExitCodes) {
     SETUPEXIT code;
     bool restart;
   } cases[] = {
-      {1, REMOVAL_DONE, SETUPEXIT_DONE},
+      {1, REMOVAL_DONE, SETUPEXIT_DONE, false},
       {1, REMOVAL_DONE, SETUPEXIT_RESTARTNEEDED, true},
       {1, REMOVAL_STARTED, SETUPEXIT_PARTIAL, true},
-      {0, REMOVAL_NOTSTARTED, SETUPEXIT_CANCELLED},
-      {1, REMOVAL_NOTSTARTED, SETUPEXIT_CANCELLED},
-      {1, REMOVAL_STARTED, SETUPEXIT_PARTIAL},
-      {0, REMOVAL_STARTED, SETUPEXIT_PARTIAL},
+      {0, REMOVAL_NOTSTARTED, SETUPEXIT_CANCELLED, false},
+      {1, REMOVAL_NOTSTARTED, SETUPEXIT_CANCELLED, false},
+      {1, REMOVAL_STARTED, SETUPEXIT_PARTIAL, false},
+      {0, REMOVAL_STARTED, SETUPEXIT_PARTIAL, false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(RUNOUTCOME::RemovalExitCode(c.wizard, c.removal, c.restart), c.code)
