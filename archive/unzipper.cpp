@@ -165,12 +165,16 @@ bool UNZIPPER::Extract(const char* entryName, const char* destination, int* proc
   if (proceed && !AskOverwrite(entry, dest)) proceed = 0;
 
   int result = ZIP_OK;
+  DWORD systemError = 0;
+  target_->ClearError();
   if (proceed) {
     destination_ = dest;
     STRING target = TargetPath(dest, entry);
     if (!opened_) {
       result = ZIP_BADARCHIVE;
     } else if (guard_ && !guardedAhead_.erase(target.Safe()) && !guard_(guardContext_, target.Safe())) {
+      // The guard's own failure: the file could not be kept aside (in use, access denied).
+      systemError = GetLastError();
       result = ZIP_CREATEFAILED;
     } else {
       result = extractor_->SetDestination(dest.Safe());
@@ -186,6 +190,10 @@ bool UNZIPPER::Extract(const char* entryName, const char* destination, int* proc
     }
   }
   if (proceeded) *proceeded = proceed;
+  if (result != ZIP_OK) {
+    lastResult_ = result;
+    lastSystemError_ = target_->LastError() ? target_->LastError() : systemError;
+  }
   // After a failure the destination may be what went missing: it is looked at again.
   if (proceed && result == ZIP_OK)
     knownDestination_ = dest;

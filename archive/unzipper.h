@@ -41,6 +41,10 @@ class UNZIPPER {
   // Extracts `entryName` below `destination`. True when extracted or deliberately left alone
   // (protected, or the user said No); `proceeded` gets 1 when extraction ran, 0 otherwise.
   bool Extract(const char* entryName, const char* destination, int* proceeded);
+  // What the last Extract that failed ran into: the reader's result code (ZIPRESULT) and the
+  // system's error code of the file operation that failed (0 when none did).
+  int LastResult() const { return lastResult_; }
+  unsigned long LastSystemError() const { return lastSystemError_; }
   void SetGuard(GUARD guard, void* context) {
     guard_ = guard;
     guardContext_ = context;
@@ -74,4 +78,6 @@ class UNZIPPER {
   std::unordered_set<std::string> guardedAhead_;
   GUARD guard_ = nullptr;
   void* guardContext_ = nullptr;
+  int lastResult_ = 0;
+  unsigned long lastSystemError_ = 0;
 };

@@ -99,13 +99,15 @@ int ZIPARCHIVE::ReadEndRecord(uint64_t* cdStart, uint64_t* cdSize, uint32_t* cou
   uint64_t endPos = base + found;
   uint16_t disk = U16(r + 4), cdDisk = U16(r + 6), onDisk = U16(r + 8), total = U16(r + 10);
   uint32_t size32 = U32(r + 12), offset32 = U32(r + 16);
+  // Saturated fields mean the real values live only in the ZIP64 end record; a ZIP64 writer
+  // may saturate the disk numbers too, so this comes before the test for several disks.
+  if (disk == 0xFFFF || cdDisk == 0xFFFF || onDisk == 0xFFFF || total == 0xFFFF ||
+      size32 == 0xFFFFFFFFu || offset32 == 0xFFFFFFFFu) {
+    error_ = "a ZIP64 archive (4 GB or larger, or more than 65534 entries)";
+    return ZIP_UNSUPPORTED;
+  }
   if (disk != 0 || cdDisk != 0 || onDisk != total) {
     error_ = "archive spans several disks";
-    return ZIP_BADARCHIVE;
-  }
-  // Saturated fields mean the real values live only in the ZIP64 end record.
-  if (total == 0xFFFF || size32 == 0xFFFFFFFFu || offset32 == 0xFFFFFFFFu) {
-    error_ = "ZIP64 archives are not supported";
     return ZIP_BADARCHIVE;
   }
   // An archive with some ZIP64 entries has a ZIP64 end record and locator before this record;

@@ -6,10 +6,9 @@
 #include "archive/zipmatch.h"
 #include "archive/zipmethods.h"
 #include "archive/zipnames.h"
+#include "archive/zipsupport.h"
 
 namespace {
-
-bool IsKnownMethod(int method) { return (method >= 0 && method <= 6) || method == 8; }
 
 // Whether two paths name one file on a file system that ignores the case of ASCII letters.
 bool SameName(const std::string& a, const std::string& b) {
@@ -19,18 +18,11 @@ bool SameName(const std::string& a, const std::string& b) {
   return true;
 }
 
-// Why the reader cannot extract `e` at all, with the result code; null when it can.
-const char* Refusal(const ZIPENTRY& e, int* result) {
-  *result = ZIP_UNSUPPORTED;
-  if ((e.versionNeeded & 0xFF) > 20) return "needs a newer version to extract";
-  if (e.flags & 1) {
-    *result = ZIP_ENCRYPTED;
-    return "encrypted entries are not supported";
-  }
-  if (!IsKnownMethod(e.method)) return "unsupported compression method";
-  if (e.zip64) return "ZIP64 entries are not supported";
-  *result = ZIP_OK;
-  return nullptr;
+// Why the reader cannot extract `e` at all, with the result code; empty when it can.
+std::string Refusal(const ZIPENTRY& e, int* result) {
+  std::string why;
+  *result = ZipEntrySupport(e, &why);
+  return why;
 }
 
 const char* DecodeFailure(int result, bool overflow) {
@@ -81,7 +73,8 @@ int ZIPEXTRACTOR::ExtractEntry(size_t index) {
   const ZIPENTRY& e = archive_.Entry(index);
   if (e.volumeLabel) return ZIP_OK;
   int refused = ZIP_OK;
-  if (const char* why = Refusal(e, &refused)) return Report(e, refused, why);
+  std::string why = Refusal(e, &refused);
+  if (!why.empty()) return Report(e, refused, why.c_str());
 
   bool inOrder = lastIndex_ != SIZE_MAX && index == lastIndex_ + 1;
   // An entry passed over (its owner left it alone) keeps the files made ahead of the next.
@@ -194,7 +187,7 @@ void ZIPEXTRACTOR::PlanFiles(size_t index, bool forward, const std::string& curr
     const ZIPENTRY& e = archive_.Entry(j);
     // Only files that ExtractEntry will open.
     int refused = ZIP_OK;
-    if (e.volumeLabel || e.IsDirectory() || Refusal(e, &refused)) continue;
+    if (e.volumeLabel || e.IsDirectory() || !Refusal(e, &refused).empty()) continue;
     ZIPPATH path;
     const char* reason = "";
     if (!ZipMapName(e.name, fat_, &path, &reason) || path.directory) continue;

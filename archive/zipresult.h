@@ -5,7 +5,7 @@
 enum ZIPRESULT {
   ZIP_OK = 0,
   ZIP_BADDATA = 2,      // invalid compressed data, CRC or size mismatch, bad local header
-  ZIP_BADARCHIVE = 3,   // no end record, broken central directory, multi-disk or ZIP64 archive
+  ZIP_BADARCHIVE = 3,   // no end record, broken central directory, multi-disk archive
   ZIP_NOMEMORY = 5,     // a method's tables could not be allocated
   ZIP_NOTFOUND = 9,     // the archive does not exist
   ZIP_USAGE = 10,       // an argument vector the reader does not know
@@ -13,7 +13,7 @@ enum ZIPRESULT {
   ZIP_REFUSED = 12,     // the entry's path would leave the destination directory
   ZIP_CREATEFAILED = 13,// a directory or file could not be created
   ZIP_WRITEFAILED = 50, // writing the output failed (disk full)
-  ZIP_UNSUPPORTED = 81, // compression method, version needed or ZIP64 entry not supported
+  ZIP_UNSUPPORTED = 81, // compression method, version needed, ZIP64 entry or archive not supported
   ZIP_ENCRYPTED = 82,   // encrypted entry
 };
 

@@ -59,6 +59,7 @@ bool ZIPWIN32TARGET::MakeFolder(const std::string& path, DWORD* error) {
 bool ZIPWIN32TARGET::MakeDirectory(const std::string& path) {
   DWORD error = 0;
   if (MakeFolder(path, &error)) return true;
+  Failed(error);
   Logit("ZIPWIN32TARGET::MakeDirectory %s failed, error %lu\n", path.c_str(), error);
   return false;
 }
@@ -81,7 +82,8 @@ bool ZIPWIN32TARGET::OpenOutput(const std::string& path) {
       SetLastError(ERROR_ACCESS_DENIED);
   }
   if (file_ == INVALID_HANDLE_VALUE) {
-    Logit("ZIPWIN32TARGET::OpenOutput %s failed, error %lu\n", path.c_str(), GetLastError());
+    Failed(GetLastError());
+    Logit("ZIPWIN32TARGET::OpenOutput %s failed, error %lu\n", path.c_str(), lastError_);
     return false;
   }
   return true;
@@ -112,7 +114,8 @@ bool ZIPWIN32TARGET::Write(const void* data, size_t length) {
     DWORD chunk = length > 0x40000000 ? 0x40000000 : (DWORD)length;
     DWORD written = 0;
     if (!WriteFile(file_, p, chunk, &written, nullptr) || written == 0) {
-      Logit("ZIPWIN32TARGET::Write %s failed, error %lu\n", path_.c_str(), GetLastError());
+      Failed(GetLastError());
+      Logit("ZIPWIN32TARGET::Write %s failed, error %lu\n", path_.c_str(), lastError_);
       return false;
     }
     p += written;
@@ -135,7 +138,8 @@ bool ZIPWIN32TARGET::CloseOutput(uint16_t dosDate, uint16_t dosTime, unsigned at
   bool closed = CloseHandle(file_) != 0;
   file_ = INVALID_HANDLE_VALUE;
   if (!closed) {
-    Logit("ZIPWIN32TARGET::CloseOutput %s failed, error %lu\n", path_.c_str(), GetLastError());
+    Failed(GetLastError());
+    Logit("ZIPWIN32TARGET::CloseOutput %s failed, error %lu\n", path_.c_str(), lastError_);
     return false;
   }
   // The file was made with the archive attribute alone; only hidden and system need a call.

@@ -35,10 +35,17 @@ class ZIPWIN32TARGET : public ZIPTARGET {
 
   // False keeps listing lines off the standard output (errors are always written and logged).
   bool printListing = true;
+  // The system's error code of the last directory, open, write or close that failed (0: none
+  // since ClearError), so that a caller can tell a file in use from a full disk.
+  DWORD LastError() const { return lastError_; }
+  void ClearError() { lastError_ = 0; }
 
  private:
+  // Keeps the system's error code of a failure, for LastError.
+  void Failed(DWORD error) { lastError_ = error; }
   HANDLE file_ = INVALID_HANDLE_VALUE;
   std::string path_;
+  DWORD lastError_ = 0;
   // Volumes do not change during an extraction: the last root asked about and its answer.
   bool haveRoot_ = false;
   std::string lastRoot_, lastFileSystem_;

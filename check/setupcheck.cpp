@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "archive/ziparchive.h"
-#include "archive/zipextract.h"
-#include "archive/ziptarget_memory.h"
+#include "archive/zipresult.h"
+#include "archive/zipverify.h"
 #include "core/tablefile.h"
 #include "setup/configfold.h"
 
@@ -160,15 +160,20 @@ class PAIRREADER : public TABLEVISITOR, TABLEFAULTSINK {
 
 const char* ZipResultText(int result) {
   switch (result) {
-    case 2: return "damaged data (CRC, size or header)";
-    case 3: return "not a readable ZIP archive";
-    case 12: return "unsafe name: it would leave the install directory";
-    case 13: return "its name cannot be created";
-    case 81: return "compression method or ZIP feature the reader does not support";
-    case 82: return "encrypted";
+    case ZIP_BADDATA: return "damaged data (CRC, size or header)";
+    case ZIP_BADARCHIVE: return "not a readable ZIP archive";
+    case ZIP_REFUSED: return "unsafe name: it would leave the install directory";
+    case ZIP_CREATEFAILED: return "its name cannot be created";
+    case ZIP_UNSUPPORTED: return "not supported by setup.exe";
+    case ZIP_ENCRYPTED: return "encrypted";
     default: return "cannot be extracted";
   }
 }
+
+// What the maker does about an archive or entry the reader does not support.
+const char kRepack[] =
+    "setup.exe cannot extract it: pack the archive again with Deflate or Store only, without "
+    "encryption, below 4 GB and 65535 entries";
 
 }  // namespace
 
@@ -245,6 +250,8 @@ std::string SETUPCHECK::InFolder(const std::string& name) const {
 }
 
 bool SETUPCHECK::InPayload(const std::string& name) const {
+  // What an unreadable archive holds is unknown: its error stands alone, without guesses.
+  if (payloadUnread_) return true;
   std::string wanted = PayloadName(name);
   return std::find(payload_.begin(), payload_.end(), wanted) != payload_.end() ||
          std::find(copied_.begin(), copied_.end(), wanted) != copied_.end();
@@ -501,37 +508,32 @@ void SETUPCHECK::CheckPayloads() {
     }
     ZIPARCHIVE archive;
     int result = archive.Open((folder_ + "/" + actual).c_str());
+    if (result != 0) payloadUnread_ = true;
+    if (result == ZIP_UNSUPPORTED) {
+      Add(CHECK_ERROR, actual, 0, archive.Error() + ": " + kRepack);
+      continue;
+    }
     if (result != 0) {
       Add(CHECK_ERROR, actual, 0, std::string(ZipResultText(result)) +
                                       (archive.Error().empty() ? "" : ": " + archive.Error()));
       continue;
     }
-    // Every entry is decoded as setup.exe would extract it, into memory that keeps nothing.
     if (a.required && archive.Count() == 0) {
       Add(CHECK_ERROR, actual, 0, "the payload archive has no entries: setup.exe does not start");
       continue;
     }
-    ZIPMEMORYTARGET target;
-    target.keepLimit = 0;
-    ZIPEXTRACTOR extractor(archive, target);
-    extractor.SetDestination(".");
-    for (size_t i = 0; i < archive.Count(); i++) {
-      const ZIPENTRY& entry = archive.Entry(i);
-      size_t before = target.messages.size();
-      int r = extractor.ExtractEntry(i);
-      if (r != 0) {
-        // The reader's own words when it gave them ("error: name: reason"), else the result's.
-        std::string reason = ZipResultText(r);
-        if (target.messages.size() > before) {
-          const std::string& m = target.messages.back();
-          size_t at = m.rfind(": ");
-          if (at != std::string::npos) reason = m.substr(at + 2);
-        }
-        Add(CHECK_ERROR, actual, 0, "entry " + Shown(entry.name) + ": " + reason);
-        continue;
-      }
-      if (!entry.IsDirectory()) payload_.push_back(PayloadName(entry.name));
+    // Every entry is decoded as setup.exe would extract it, into memory that keeps nothing.
+    // An entry that fails is still in the archive: the keys that name it get no warning of
+    // their own.
+    bool remedyGiven = false;
+    for (const ZIPFAULT& fault : ZipVerify(archive)) {
+      bool unsupported = fault.result == ZIP_UNSUPPORTED || fault.result == ZIP_ENCRYPTED;
+      std::string remedy = unsupported && !remedyGiven ? std::string("; ") + kRepack : "";
+      remedyGiven = remedyGiven || unsupported;
+      Add(CHECK_ERROR, actual, 0, "entry " + Shown(archive.Entry(fault.index).name) + ": " + fault.reason + remedy);
     }
+    for (size_t i = 0; i < archive.Count(); i++)
+      if (!archive.Entry(i).IsDirectory()) payload_.push_back(PayloadName(archive.Entry(i).name));
   }
 }
 
@@ -574,6 +576,7 @@ void SETUPCHECK::Run() {
   reported_.clear();
   listing_.clear();
   payload_.clear();
+  payloadUnread_ = false;
   DIR* dir = opendir(folder_.c_str());
   if (!dir) {
     Add(CHECK_ERROR, folder_, 0, "the folder cannot be read");

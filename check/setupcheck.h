@@ -65,6 +65,7 @@ class SETUPCHECK {
   std::string folder_;
   std::vector<std::string> listing_;   // the folder's file names
   std::vector<std::string> payload_;   // lower-case entry names with "/" separators
+  bool payloadUnread_ = false;         // an archive of the folder could not be listed
   std::vector<std::string> copied_;    // the CopyToDest files found in the folder, in that form
   std::vector<CHECKFINDING> findings_;
   std::set<std::string> reported_;

@@ -11,6 +11,16 @@
 #define IDS_COPY_RUNNING 2909
 #define IDS_COPY_DONE 2911
 #define IDS_COPY_RETRY 2988
+// Why an entry failed ("$ARCHIVE": the payload archive), the page text and box after a
+// declined retry ("$FILE", "$REASON", "$PROGRAM"), and the box for a damaged payload ("$FILE",
+// "$ARCHIVE"); both say the copy was undone.
+#define IDS_COPY_WHY_DAMAGED 3470
+#define IDS_COPY_WHY_INUSE 3471
+#define IDS_COPY_WHY_DISKFULL 3472
+#define IDS_COPY_WHY_DENIED 3473
+#define IDS_COPY_WHY_OTHER 3474
+#define IDS_COPY_FAILED 3475
+#define IDS_COPY_DAMAGED 3476
 
 // Program group step: page template with the group choice (401 user, 402 all users, 403 none)
 // and the desktop icon box (301); heading and sub-heading; the uninstall shortcut's name.

@@ -15,6 +15,12 @@
 #define IDS_DRIVER_PAYLOAD_MISSING 3440
 #define IDS_DRIVER_PAYLOAD_FOREIGN 3441
 #define IDS_DRIVER_PAYLOAD_DAMAGED 3442
+// A payload archive packed in a way this program cannot extract ("$FILE", "$WHAT": the method
+// or feature, in the reader's words).
+#define IDS_DRIVER_PAYLOAD_UNSUPPORTED 3477
+// /VERIFY: the folder's payload decoded in full ("$FOLDER"); sound, or not ("$PROBLEM").
+#define IDS_VERIFY_GOOD 3478
+#define IDS_VERIFY_BAD 3479
 // Lines of setup.cfg that cannot be read: "$FILE", "$COUNT", the first one's "$LINE" and "$TEXT";
 // asks whether to go on without them.
 #define IDS_DRIVER_CONFIG_LINES 3443

@@ -11,6 +11,7 @@
 #include "os/osys.h"
 #include "os/osysfile.h"
 #include "resources/strings.h"
+#include "setup/copyfailure.h"
 #include "setup/copyjournal.h"
 #include "setup/exitcodes.h"
 #include "setup/install.h"
@@ -41,7 +42,14 @@ struct COPYWORKER {
   volatile LONG copying;  // until the files are in place a cancel stops and rolls back
 };
 
-enum COPYEND { COPY_DONE, COPY_GAVEUP, COPY_STOPPED };
+enum COPYEND { COPY_DONE, COPY_GAVEUP, COPY_STOPPED, COPY_DAMAGED };
+
+// The entry that ended a copy (given up or damaged), and why.
+struct COPYFAULT {
+  STRING entry;
+  const char* archive = "";
+  COPYFAILURE failure = COPYFAILURE_OTHER;
+};
 
 HWND FrameButton(const COPYWORKER& w, int id) { return GetDlgItem(w.frame->hWnd, id); }
 
@@ -92,11 +100,12 @@ bool EndsWithDummy(const char* name) {
   return n >= 9 && STRING::Compare(name + n - 9, "dummy.tmp") == 0;
 }
 
-// The retry question for an entry that could not be extracted; true for Yes. `attempt` counts
-// the failures of this entry from 1.
-bool AskRetry(const char* entry, int attempt) {
+// The retry question for an entry that could not be extracted, with the reason; true for Yes.
+// `attempt` counts the failures of this entry from 1.
+bool AskRetry(const char* entry, int attempt, const STRING& reason) {
   STRING text = OSYS::GetStringFromResource(IDS_COPY_RETRY);
   text.Replace("$FILE", entry);
+  text.Replace("$REASON", reason.Safe());
   text.Replace("$PROGRAM", ConfigText(gSetupConfig, "AppName").Safe());
   bool silentAnswer = attempt <= kSilentRetries;
   if (WINOXLAN::Silent() && silentAnswer) OSYS::Sleep(kSilentRetryPauseMs);
@@ -116,10 +125,11 @@ void ExpectAll(const UNZIPPER& unzipper, COPYJOURNAL& journal) {
 }
 
 // Extracts every entry of one archive into the install directory and records the names in
-// `installed`; stops when the user gave up on an entry or cancelled.
+// `installed`; stops when the user gave up on an entry, the data proved damaged (`fault` then
+// tells the entry and why) or the user cancelled.
 COPYEND ExtractPayload(const COPYWORKER& w, const PAYLOADARCHIVE& payload, const STRING& askList,
                        const STRING& protectedList, COPYJOURNAL& journal, STRING& installed,
-                       COPYTIMES& times) {
+                       COPYTIMES& times, COPYFAULT& fault) {
   double begin = Now();
   UNZIPPER unzipper(payload.name, askList.Safe(), protectedList.Safe());
   GUARDCONTEXT guard = {&journal, &times};
@@ -139,10 +149,17 @@ COPYEND ExtractPayload(const COPYWORKER& w, const PAYLOADARCHIVE& payload, const
     int proceeded = 0;
     times.entries++;
     for (int attempt = 1; !unzipper.Extract(name, gInstallDir.Safe(), &proceeded); attempt++) {
-      Logit("SETUP::ActualCopy %s could not be extracted from %s\n", name, payload.name);
+      fault.entry = name;
+      fault.archive = payload.name;
+      fault.failure = ClassifyCopyFailure(unzipper.LastResult(), unzipper.LastSystemError());
+      Logit("SETUP::ActualCopy %s could not be extracted from %s: %s (result %d, error %lu)\n", name,
+            payload.name, CopyFailureName(fault.failure), unzipper.LastResult(),
+            unzipper.LastSystemError());
       // A cancel confirmed meanwhile ends the retries too.
       if (w.stop) return COPY_STOPPED;
-      if (!AskRetry(name, attempt)) return COPY_GAVEUP;
+      // Damaged data reads the same on every try: no question, the copy ends.
+      if (fault.failure == COPYFAILURE_DAMAGED) return COPY_DAMAGED;
+      if (!AskRetry(name, attempt, CopyFailureReason(fault.failure, payload.name))) return COPY_GAVEUP;
     }
     // An archive of empty files has no total: the bar then stays where it is.
     double progress = Now();
@@ -164,6 +181,20 @@ COPYEND ExtractPayload(const COPYWORKER& w, const PAYLOADARCHIVE& payload, const
   }
   times.total += Now() - begin;
   return COPY_DONE;
+}
+
+// A copy that failed and was undone: the page says which file failed and why, and so does one
+// box (only logged in a silent run); a damaged payload's text names the archive and says to
+// obtain the setup again.
+void ReportFailure(const COPYWORKER& w, const COPYFAULT& fault) {
+  STRING text = OSYS::GetStringFromResource(fault.failure == COPYFAILURE_DAMAGED ? IDS_COPY_DAMAGED
+                                                                                 : IDS_COPY_FAILED);
+  text.Replace("$FILE", fault.entry.Safe());
+  text.Replace("$ARCHIVE", fault.archive);
+  text.Replace("$REASON", CopyFailureReason(fault.failure, fault.archive).Safe());
+  text.Replace("$PROGRAM", ConfigText(gSetupConfig, "AppName").Safe());
+  SendDlgItemMessageA(w.page->hWnd, IDC_COPY_TEXT, WM_SETTEXT, 0, (LPARAM)text.Safe());
+  WINOXLAN::ErrorMsgBox(nullptr, OSYS::GetStringFromResource(IDS_SETUP_CAPTION).Safe(), text.Safe());
 }
 
 // The CopyToDest files: read-only copies in the way are replaced; failures are ignored. An
@@ -227,14 +258,15 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
   STRING installed, rootClasses;
   COPYEND end = COPY_DONE;
   COPYTIMES times;
+  COPYFAULT fault;
   for (const PAYLOADARCHIVE& payload : kPayloadArchives) {
     if (!payload.required && !FILENAME(payload.name).Exists()) break;
     bool main = payload.required;
     end = ExtractPayload(w, payload, main ? askList : STRING("<NULL>"),
-                         main ? protectedList : STRING("<NULL>"), journal, installed, times);
+                         main ? protectedList : STRING("<NULL>"), journal, installed, times, fault);
     if (end != COPY_DONE) {
-      Logit("SETUP::ActualCopy %s in %s\n", end == COPY_STOPPED ? "cancelled" : "abandoned",
-            payload.name);
+      Logit("SETUP::ActualCopy %s in %s\n",
+            end == COPY_STOPPED ? "cancelled" : end == COPY_DAMAGED ? "damaged" : "abandoned", payload.name);
       break;
     }
   }
@@ -251,12 +283,13 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
     // The service belongs to the earlier installation, which is back in place.
     if (serviceStopped && SETUP::RunServiceProgram(gInstallDir, "/START", &exitCode))
       Logit("SETUP::ActualCopy Application Service was restarted after the rollback\n");
-    if (end == COPY_GAVEUP) EnableFrameButton(w, IDC_FRAME_BACK, true);
-    RUNOUTCOME::SetCopy(end == COPY_GAVEUP ? COPYSTEP_FAILED
-                        : restored         ? COPYSTEP_ROLLEDBACK
-                                           : COPYSTEP_STARTED);
+    RUNOUTCOME::SetCopy(end == COPY_DAMAGED  ? COPYSTEP_DAMAGED
+                        : end == COPY_GAVEUP ? COPYSTEP_FAILED
+                        : restored           ? COPYSTEP_ROLLEDBACK
+                                             : COPYSTEP_STARTED);
   }
   InterlockedExchange(&w.copying, 0);
+  if (end == COPY_GAVEUP || end == COPY_DAMAGED) ReportFailure(w, fault);
 
   bool moveOn = false;
   bool completed = end == COPY_DONE;
@@ -283,9 +316,11 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
     RUNOUTCOME::SetCopy(COPYSTEP_DONE);
   }
   EnableFrameButton(w, IDCANCEL, true);
-  // Not after an abandoned copy: moving on would leave a half-installed product unrecorded.
-  // A silent run has nobody to press Back or Cancel: it ends there.
-  int command = moveOn ? IDC_FRAME_NEXT : WINOXLAN::Silent() ? IDCANCEL : 0;
+  // Not after an abandoned copy: moving on would leave a half-installed product unrecorded. A
+  // failed copy, said and undone, ends the wizard; so does a silent run, with nobody to press
+  // Back or Cancel.
+  bool failed = end == COPY_GAVEUP || end == COPY_DAMAGED;
+  int command = moveOn ? IDC_FRAME_NEXT : WINOXLAN::Silent() || failed ? IDCANCEL : 0;
   if (command)
     PostMessageA(w.frame->hWnd, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED),
                  (LPARAM)FrameButton(w, command));
@@ -332,6 +367,10 @@ int CopyStep(SETUPDIALOGBOX* frame, DATADIALOG* page) {
   int code;
   for (;;) {
     code = frame->RunWorkPage();
+    // A failed copy was told and undone: the wizard ends without asking.
+    COPYOUTCOME outcome = RUNOUTCOME::Copy();
+    if (code == STEPCANCEL && (outcome == COPYSTEP_FAILED || outcome == COPYSTEP_DAMAGED))
+      frame->CancelConfirmed = true;
     if (code != STEPCANCEL || !thread || !worker.copying) break;
     // The frame's question while files are changing; Yes goes on copying.
     InterlockedExchange(&worker.asking, 1);

@@ -71,13 +71,16 @@ int StartError(int id) { return StartError(OSYS::GetStringFromResource(id)); }
 bool PayloadUsable() {
   for (const PAYLOADARCHIVE& archive : kPayloadArchives) {
     if (!archive.required && !FILENAME(archive.name).Exists()) continue;
-    PAYLOADSTATE state = CheckPayload(archive.name, archive.required);
+    STRING detail;
+    PAYLOADSTATE state = CheckPayload(archive.name, archive.required, &detail);
     if (state == PAYLOAD_OK) continue;
-    int id = state == PAYLOAD_MISSING     ? IDS_DRIVER_PAYLOAD_MISSING
-             : state == PAYLOAD_NOTARCHIVE ? IDS_DRIVER_PAYLOAD_FOREIGN
-                                           : IDS_DRIVER_PAYLOAD_DAMAGED;
+    int id = state == PAYLOAD_MISSING       ? IDS_DRIVER_PAYLOAD_MISSING
+             : state == PAYLOAD_NOTARCHIVE   ? IDS_DRIVER_PAYLOAD_FOREIGN
+             : state == PAYLOAD_UNSUPPORTED ? IDS_DRIVER_PAYLOAD_UNSUPPORTED
+                                             : IDS_DRIVER_PAYLOAD_DAMAGED;
     STRING text = OSYS::GetStringFromResource(id);
     text.Replace("$FILE", archive.name);
+    text.Replace("$WHAT", detail.Safe());
     StartError(text);
     return false;
   }

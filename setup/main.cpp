@@ -9,6 +9,7 @@
 #include "os/registry.h"
 #include "resources/strings.h"
 #include "setup/installdriver.h"
+#include "setup/payloadcheck.h"
 #include "setup/unattended.h"
 #include "toolkit/msgbox.h"
 #include "uninstall/uninstalldriver.h"
@@ -136,6 +137,13 @@ bool RunCommandVerb(int* exitCode) {
 int AppMain(int /*argc*/, char** argv, char** /*envp*/) {
   OXLANAPP::SetApplication(STRING(argv[0]), STRING("setup"), STRING("1.00"), nullptr);
   if (TestArg("AUTODIR")) OSYS::SetCurrentDir(FILENAME("<self>").GetPath());
+
+  // A check of the folder for an administrator: no library of the folder is loaded.
+  if (TestArg("VERIFY")) {
+    int silent = UNATTENDED::SilentLevel();
+    if (silent) WINOXLAN::SetSilent(silent);
+    return VerifyFolder();
+  }
 
   // Only the one beside the program: the system's search would also take a "SETUPHOOK.DLL"
   // from the current directory or a folder of the PATH.

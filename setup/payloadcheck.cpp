@@ -1,11 +1,19 @@
 #include "setup/payloadcheck.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "archive/ziparchive.h"
 #include "archive/zipresult.h"
+#include "archive/zipsupport.h"
+#include "archive/zipverify.h"
 #include "frame/oxlan.h"
+#include "os/osys.h"
 #include "os/osysfile.h"
+#include "resources/strings.h"
+#include "setup/exitcodes.h"
+#include "toolkit/msgbox.h"
 
 const PAYLOADARCHIVE kPayloadArchives[2] = {{"setup.fil", true, true}, {"custom.fil", false, false}};
 
@@ -27,20 +35,32 @@ const char* StateName(PAYLOADSTATE state) {
     case PAYLOAD_MISSING: return "missing";
     case PAYLOAD_NOTARCHIVE: return "not a setup archive";
     case PAYLOAD_DAMAGED: return "damaged";
+    case PAYLOAD_UNSUPPORTED: return "not supported";
   }
   return "?";
 }
 
-PAYLOADSTATE Check(const char* path, bool entriesRequired, std::string* why) {
+// `decode`: every entry's data is decoded and checked too, not only its headers.
+PAYLOADSTATE Check(const char* path, bool entriesRequired, bool decode, std::string* why) {
   if (!FILENAME(path).Exists()) return PAYLOAD_MISSING;
   ZIPARCHIVE archive;
   int error = archive.Open(path);
   *why = archive.Error();
   if (error == ZIP_NOTFOUND) return PAYLOAD_MISSING;
+  if (error == ZIP_UNSUPPORTED) return PAYLOAD_UNSUPPORTED;
   if (error != ZIP_OK) return StartsLikeZip(path) ? PAYLOAD_DAMAGED : PAYLOAD_NOTARCHIVE;
   if (archive.Count() == 0) {
     *why = "no entries";
     return entriesRequired ? PAYLOAD_NOTARCHIVE : PAYLOAD_OK;
+  }
+  // Methods and features first: a BZip2 archive is not damaged, it needs packing anew.
+  for (size_t i = 0; i < archive.Count(); i++) {
+    const ZIPENTRY& e = archive.Entry(i);
+    std::string need;
+    if (!e.volumeLabel && ZipEntrySupport(e, &need) != ZIP_OK) {
+      *why = e.name + ": " + need;
+      return PAYLOAD_UNSUPPORTED;
+    }
   }
   for (size_t i = 0; i < archive.Count(); i++) {
     uint64_t offset = 0;
@@ -49,15 +69,58 @@ PAYLOADSTATE Check(const char* path, bool entriesRequired, std::string* why) {
       return PAYLOAD_DAMAGED;
     }
   }
+  if (decode) {
+    std::vector<ZIPFAULT> faults = ZipVerify(archive);
+    if (!faults.empty()) {
+      *why = archive.Entry(faults[0].index).name + ": " + faults[0].reason;
+      if (faults.size() > 1) *why += " (and " + std::to_string(faults.size() - 1) + " more entries)";
+      return PAYLOAD_DAMAGED;
+    }
+  }
+  why->clear();
   return PAYLOAD_OK;
+}
+
+PAYLOADSTATE Report(const char* what, const char* path, bool entriesRequired, bool decode,
+                    STRING* detail) {
+  std::string why;
+  PAYLOADSTATE state = Check(path, entriesRequired, decode, &why);
+  Logit("SETUP::%s %s: %s%s%s\n", what, path, StateName(state), why.empty() ? "" : ", ", why.c_str());
+  if (detail) *detail = STRING(why.c_str());
+  return state;
 }
 
 }  // namespace
 
-PAYLOADSTATE CheckPayload(const char* path, bool entriesRequired) {
-  std::string why;
-  PAYLOADSTATE state = Check(path, entriesRequired, &why);
-  Logit("SETUP::CheckPayload %s: %s%s%s\n", path, StateName(state), why.empty() ? "" : ", ",
-        why.c_str());
-  return state;
+PAYLOADSTATE CheckPayload(const char* path, bool entriesRequired, STRING* detail) {
+  return Report("CheckPayload", path, entriesRequired, false, detail);
+}
+
+PAYLOADSTATE VerifyPayload(const char* path, bool entriesRequired, STRING* detail) {
+  return Report("VerifyPayload", path, entriesRequired, true, detail);
+}
+
+int VerifyFolder() {
+  STRING folder = OSYS::GetCurrentDir();
+  Logit("SETUP::VerifyFolder %s\n", folder.Safe());
+  STRING problem;
+  for (const PAYLOADARCHIVE& archive : kPayloadArchives) {
+    if (!archive.required && !FILENAME(archive.name).Exists()) continue;
+    STRING detail;
+    PAYLOADSTATE state = VerifyPayload(archive.name, archive.required, &detail);
+    if (state == PAYLOAD_OK) continue;
+    problem.Format("%s %s%s%s", archive.name, StateName(state), detail.HasText() ? ": " : "", detail.Safe());
+    break;
+  }
+  bool sound = problem.IsNull();
+  STRING text = OSYS::GetStringFromResource(sound ? IDS_VERIFY_GOOD : IDS_VERIFY_BAD);
+  text.Replace("$FOLDER", folder.Safe());
+  if (!sound) text.Replace("$PROBLEM", problem.Safe());
+  Logit("SETUP::VerifyFolder %s: %s\n", sound ? "sound" : "damaged", sound ? "every entry decoded" : problem.Safe());
+  STRING caption = OSYS::GetStringFromResource(IDS_SETUP_CAPTION);
+  if (sound)
+    WINOXLAN::InfoMsgBox(nullptr, caption.Safe(), text.Safe());
+  else
+    WINOXLAN::ErrorMsgBox(nullptr, caption.Safe(), text.Safe());
+  return sound ? SETUPEXIT_DONE : SETUPEXIT_DAMAGED;
 }

@@ -5,11 +5,13 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <functional>
 
 #include "archive/zipcrc.h"
 #include "archive/zipmatch.h"
 #include "archive/zipnames.h"
 #include "archive/zipresult.h"
+#include "archive/zipverify.h"
 #include "tests/archive/zipbuilder.h"
 #include "tests/archive/ziptesthelpers.h"
 
@@ -181,6 +183,8 @@ TEST(ZipArchive, RefusedArchives) {
   std::string zip64 = bytes;
   // The directory's offset only in a ZIP64 end record.
   zip64.replace(zip64.size() - 22 + 16, 4, "\xff\xff\xff\xff");
+  std::string zip64DiskNumbers = zip64;
+  zip64DiskNumbers.replace(zip64.size() - 22 + 4, 4, "\xff\xff\xff\xff");
 
   struct Case {
     const char* what;
@@ -192,7 +196,8 @@ TEST(ZipArchive, RefusedArchives) {
       {"cut in the end record", bytes.substr(0, bytes.size() - 5), ZIP_BADARCHIVE},
       {"cut in the directory", bytes.substr(0, 40) + bytes.substr(bytes.size() - 22), ZIP_BADARCHIVE},
       {"multi-disk", multi.Build(), ZIP_BADARCHIVE},
-      {"ZIP64", zip64, ZIP_BADARCHIVE},
+      {"ZIP64", zip64, ZIP_UNSUPPORTED},
+      {"ZIP64 with saturated disk numbers", zip64DiskNumbers, ZIP_UNSUPPORTED},
   };
   for (const Case& c : cases) {
     MEMARCHIVE a(c.bytes);
@@ -499,6 +504,67 @@ TEST(ZipHostile, EachBadEntryFailsAloneAndNothingLeavesTheDestination) {
     EXPECT_FALSE(t.messages.empty()) << c.what;
     for (const auto& f : t.files) EXPECT_EQ(f.first.compare(0, 4, "out/"), 0) << c.what << ": " << f.first;
   }
+}
+
+// The full decode without writing: sound entries pass, and each entry the reader cannot take
+// is named with what it needs, the method by its name, so that a maker knows what to change.
+TEST(ZipVerify, FaultsNameTheMethodOrTheDamage) {
+  const std::string text = SampleText(3000);
+  struct Case {
+    const char* what;
+    int expected;
+    const char* reason;  // a part of the reason
+    std::function<void(ZIPBUILDENTRY&)> make;
+  } cases[] = {
+      {"BZip2 as 7-Zip writes it", ZIP_UNSUPPORTED, "compressed with BZip2 (method 12)",
+       [](ZIPBUILDENTRY& e) { e.method = 12; e.versionNeeded = 46; }},
+      {"Deflate64", ZIP_UNSUPPORTED, "compressed with Deflate64 (method 9)",
+       [](ZIPBUILDENTRY& e) { e.method = 9; e.versionNeeded = 21; }},
+      {"LZMA", ZIP_UNSUPPORTED, "compressed with LZMA (method 14)", [](ZIPBUILDENTRY& e) { e.method = 14; }},
+      {"a number without a name", ZIP_UNSUPPORTED, "compressed with method 77 (method 77)",
+       [](ZIPBUILDENTRY& e) { e.method = 77; }},
+      {"AES", ZIP_ENCRYPTED, "encrypted (AES)", [](ZIPBUILDENTRY& e) { e.method = 99; e.flags = 1; e.versionNeeded = 51; }},
+      {"traditional encryption", ZIP_ENCRYPTED, "encrypted", [](ZIPBUILDENTRY& e) { e.flags = 1; }},
+      {"newer version", ZIP_UNSUPPORTED, "needs version 4.5 of the ZIP format", [](ZIPBUILDENTRY& e) { e.versionNeeded = 45; }},
+      {"ZIP64 entry", ZIP_UNSUPPORTED, "a ZIP64 entry", [](ZIPBUILDENTRY& e) {
+         e.overrideSize = true;
+         e.uncompressedSize = 0xFFFFFFFF;
+       }},
+      {"bad CRC", ZIP_BADDATA, "bad CRC", [](ZIPBUILDENTRY& e) {
+         e.overrideCrc = true;
+         e.crc = 0xDEADBEEF;
+       }},
+      {"flipped data byte", ZIP_BADDATA, "", [](ZIPBUILDENTRY& e) {
+         e.haveCompressed = true;
+         e.compressed = DeflateRaw(e.data);
+         e.compressed[e.compressed.size() / 2] ^= 0x55;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZIPBUILDER b;
+    b.Add("first.txt", text, 8);
+    ZIPBUILDENTRY& e = b.Add("odd.bin", text, 8);
+    if (c.expected != ZIP_BADDATA) {
+      e.haveCompressed = true;
+      e.compressed = "not data the reader may touch";
+    }
+    c.make(e);
+    b.Add("last.txt", text, 0);
+    MEMARCHIVE a(b.Build());
+    ASSERT_EQ(a.openResult, ZIP_OK) << a.archive.Error();
+    std::vector<ZIPFAULT> faults = ZipVerify(a.archive);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].index, 1u);
+    EXPECT_EQ(faults[0].result, c.expected);
+    EXPECT_NE(faults[0].reason.find(c.reason), std::string::npos) << faults[0].reason;
+  }
+  ZIPBUILDER sound;
+  sound.Add("dir/", "", 0);
+  sound.Add("dir/a.txt", text, 8);
+  sound.Add("b.txt", "", 0);
+  MEMARCHIVE a(sound.Build());
+  EXPECT_TRUE(ZipVerify(a.archive).empty());
 }
 
 TEST(ZipHostile, BombStopsAtTheStatedSize) {

@@ -179,7 +179,52 @@ TEST(SetupCheck, BrokenFolders) {
          e.compressed = "BZh9";
          f["setup.fil"] = zip.Build();
        },
-       {"setup.fil:0:E:entry \"extra.bin\": unsupported compression method"}, 2},
+       {"setup.fil:0:E:entry \"extra.bin\": compressed with BZip2 (method 12); setup.exe cannot extract it: pack"}, 2},
+      // The files the configuration names are in the archive, only packed in a way setup.exe
+      // cannot read: the method is named once per entry, and no key is warned about.
+      {"payload_methods_named",
+       [](FOLDER& f) {
+         ZIPBUILDER zip;
+         ZIPBUILDENTRY& bzip2 = zip.Add("demo.exe", "MZ program", 12);
+         bzip2.haveCompressed = true;
+         bzip2.compressed = "BZh91AY&SY";
+         bzip2.versionNeeded = 46;  // as 7-Zip writes it
+         ZIPBUILDENTRY& deflate64 = zip.Add("docs/manual.txt", "manual", 9);
+         deflate64.haveCompressed = true;
+         deflate64.compressed = DeflateRaw("manual");
+         deflate64.versionNeeded = 21;
+         f["setup.fil"] = zip.Build();
+       },
+       {"setup.fil:0:E:entry \"demo.exe\": compressed with BZip2 (method 12); setup.exe cannot extract it",
+        "setup.fil:0:E:entry \"docs/manual.txt\": compressed with Deflate64 (method 9)"},
+       2},
+      {"payload_encrypted",
+       [](FOLDER& f) {
+         ZIPBUILDER zip = BasePayload();
+         zip.entries[0].flags = 1;
+         f["setup.fil"] = zip.Build();
+       },
+       {"setup.fil:0:E:entry \"demo.exe\": encrypted; setup.exe cannot extract it"}, 2},
+      // A ZIP64 end record's saturated fields, disk numbers included (as some writers do): the
+      // archive is called ZIP64, not one of several disks, and its entries are not guessed at.
+      {"payload_zip64",
+       [](FOLDER& f) {
+         std::string bytes = BasePayload().Build();
+         size_t end = bytes.size() - 22;
+         bytes.replace(end + 4, 4, "\xff\xff\xff\xff");
+         bytes.replace(end + 16, 4, "\xff\xff\xff\xff");
+         f["setup.fil"] = bytes;
+       },
+       {"setup.fil:0:E:a ZIP64 archive (4 GB or larger, or more than 65534 entries): setup.exe cannot extract it"},
+       2},
+      {"payload_damaged_data",
+       [](FOLDER& f) {
+         ZIPBUILDER zip = BasePayload();
+         zip.entries[0].overrideCrc = true;
+         zip.entries[0].crc = 0x12345678;
+         f["setup.fil"] = zip.Build();
+       },
+       {"setup.fil:0:E:entry \"demo.exe\": bad CRC"}, 2},
       {"payload_unsafe_name",
        [](FOLDER& f) {
          ZIPBUILDER zip = BasePayload();

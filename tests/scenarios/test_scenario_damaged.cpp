@@ -1,6 +1,7 @@
 // Damaged distribution folders: each is reported by one box before any page, changes nothing
 // and ends with the could-not-start code (unreadable lines of setup.cfg: one question); an
-// archive that lists but fails while copying ends with the failed-copy code and leaves nothing.
+// archive whose data fails while copying ends with the damaged code and leaves nothing; /VERIFY
+// finds such data without installing.
 // A copy that a crash left unfinished is undone by the next start of the same product.
 #include <gtest/gtest.h>
 
@@ -130,23 +131,157 @@ TEST(Damaged, UnreadableAdvertisingFileSkipsItsPage) {
   s.Forget();
 }
 
-// An entry with a CRC error: the retry question, No, and Cancel end the setup without
-// "Setup complete", without record values and without the files copied before it.
-TEST(Damaged, ArchiveThatFailsWhileCopyingEndsAsAFailedCopy) {
+// An entry with a CRC error is damaged data: no retry question; one box names the archive and
+// says to obtain the setup again; the copy is undone and the run ends with 5, without "Setup
+// complete", without record values and without the files copied before it.
+TEST(Damaged, ArchiveThatFailsWhileCopyingEndsAsDamaged) {
   SCENARIO s("ScDmgCrc");
   ASSERT_TRUE(CopyFileA(PilotProgramPath("..\\tests\\setup\\corrupt.zip").c_str(),
                         (s.Dist + "\\setup.fil").c_str(), FALSE));
-  std::string retry = Replaced(Replaced(s.Text(2988), "$FILE", "bad.txt"), "$PROGRAM", "Notely");
+  std::string damaged = Replaced(Replaced(s.Text(3476), "$ARCHIVE", "setup.fil"), "$FILE", "bad.txt");
   std::string script = s.Welcome() + s.License() + s.Directory() + s.Heading(2906) + "wait \"" +
-                       s.Text(2900) + "\" 60; expect 65535 " + BoxPattern(retry) + "; answer no; " +
-                       s.Heading(2906) + "click 2; answer no * 20; exit 4 30";
+                       s.Text(2900) + "\" 60; expect 65535 " + BoxPattern(damaged) + "; answer ok; exit 5 30";
   PILOTRUN run = s.Run(script);
   EXPECT_EQ(run.PilotExit, 0) << run.Report;
-  EXPECT_EQ(run.ChildExit, (unsigned)SETUPEXIT_COPYFAILED);
+  EXPECT_EQ(run.ChildExit, (unsigned)SETUPEXIT_DAMAGED);
   EXPECT_EQ(RegEntries(HKEY_LOCAL_MACHINE, s.UninstallKey()), 0);
   EXPECT_FALSE(DirExists(s.InstallDir));
   EXPECT_FALSE(DirExists(RunFolderOf(s.Tag)));
+  std::string log = ReadFile(s.Dist + "\\setup.log");
+  EXPECT_EQ(log.find("try again"), std::string::npos) << "a retry was asked";
   s.Forget();
+}
+
+// Where entry `index`'s data begins in `zip` (walking the local headers from the start), and
+// its compressed size; false past the last entry.
+bool EntryData(const std::string& zip, int index, size_t* data, size_t* size) {
+  auto u16 = [&](size_t at) { return (size_t)(unsigned char)zip[at] | (size_t)(unsigned char)zip[at + 1] << 8; };
+  size_t at = 0;
+  for (int i = 0;; i++) {
+    if (at + 30 > zip.size() || zip.compare(at, 4, std::string("PK\x03\x04", 4)) != 0) return false;
+    *size = u16(18) | u16(20) << 16;
+    *data = at + 30 + u16(26) + u16(28);
+    if (i == index) return true;
+    at = *data + *size;
+  }
+}
+
+// The demo's setup.fil with one byte flipped in the middle of its largest entry's data: the
+// headers all agree, only a full decode finds it.
+std::string FlippedDataByte(std::string zip) {
+  size_t best = 0, bestSize = 0, data = 0, size = 0;
+  for (int i = 0; EntryData(zip, i, &data, &size); i++)
+    if (size > bestSize) best = data, bestSize = size;
+  if (bestSize) zip[best + bestSize / 2] ^= 0x5A;
+  return zip;
+}
+
+// Every entry of the archive marked with compression `method` and the version a packer writes
+// for it, in the central directory and the local headers alike.
+std::string MarkedAs(std::string zip, int method, int version) {
+  auto put16 = [&](size_t at, int v) { zip[at] = (char)(v & 0xFF); zip[at + 1] = (char)(v >> 8); };
+  auto u32 = [&](size_t at) {
+    return (size_t)(unsigned char)zip[at] | (size_t)(unsigned char)zip[at + 1] << 8 |
+           (size_t)(unsigned char)zip[at + 2] << 16 | (size_t)(unsigned char)zip[at + 3] << 24;
+  };
+  for (size_t at = zip.find(std::string("PK\x01\x02", 4)); at != std::string::npos;
+       at = zip.find(std::string("PK\x01\x02", 4), at + 4)) {
+    put16(at + 6, version);
+    put16(at + 10, method);
+    size_t local = u32(at + 42);
+    put16(local + 4, version);
+    put16(local + 8, method);
+  }
+  return zip;
+}
+
+// A silent run on a payload with a flipped data byte: no box, no retries (no pauses), the text
+// in the log, the copy undone, exit 5.
+TEST(Damaged, FlippedDataByteInASilentRun) {
+  SCENARIO s("ScDmgFlipped");
+  std::string zip = ReadFile(s.Dist + "\\setup.fil");
+  std::string flipped = FlippedDataByte(zip);
+  ASSERT_NE(flipped, zip);
+  WriteFile(s.Dist + "\\setup.fil", flipped);
+  DWORD start = GetTickCount();
+  WATCHEDRUN run = RunWatched(s.Command("/VERYSILENT"));
+  ASSERT_TRUE(run.Ended);
+  EXPECT_EQ(run.Exit, (DWORD)SETUPEXIT_DAMAGED);
+  EXPECT_EQ(run.Visible, "");
+  EXPECT_LT(GetTickCount() - start, 6000u) << "retried with pauses";
+  std::string log = ReadFile(s.Dist + "\\setup.log");
+  EXPECT_EQ(log.find("answer Yes"), std::string::npos) << "retried";
+  EXPECT_NE(log.find("The setup archive setup.fil is damaged"), std::string::npos);
+  EXPECT_NE(log.find("could not be extracted from setup.fil: damaged"), std::string::npos);
+  EXPECT_FALSE(DirExists(s.InstallDir));
+  EXPECT_EQ(RegEntries(HKEY_LOCAL_MACHINE, s.UninstallKey()), 0);
+  s.Forget();
+}
+
+// A payload packed with a method the reader lacks is found in the central directory before the
+// first page: one box naming the method and what the maker does about it, exit 1, nothing made.
+TEST(Damaged, UnsupportedMethodIsNamedBeforeAnyPage) {
+  SCENARIO probe("ScDmgMethod");
+  const std::string zip = ReadFile(probe.Dist + "\\setup.fil");
+  probe.Forget();
+  struct Case {
+    const char* tag;
+    int method, version;
+    const char* named;
+  } cases[] = {{"ScDmgBZip2", 12, 46, "compressed with BZip2 (method 12)"},
+               {"ScDmgDeflate64", 9, 21, "compressed with Deflate64 (method 9)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    SCENARIO s(c.tag);
+    WriteFile(s.Dist + "\\setup.fil", MarkedAs(zip, c.method, c.version));
+    std::string text = Replaced(s.Text(3477), "$FILE", "setup.fil");
+    PILOTRUN run = s.Run("wait \"" + s.Text(2900) + "\" 30; expect 65535 " + BoxPattern(text) +
+                         "; answer ok; exit 1 30");
+    EXPECT_EQ(run.PilotExit, 0) << run.Report;
+    EXPECT_EQ(run.ChildExit, (unsigned)SETUPEXIT_NOSTART);
+    EXPECT_NE(run.Report.find(c.named), std::string::npos) << run.Report;
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, s.UninstallKey()));
+    EXPECT_FALSE(DirExists(s.InstallDir));
+    s.Forget();
+  }
+}
+
+// /VERIFY decodes the folder's payload in full and installs nothing: a sound folder ends with 0
+// and one information box, a flipped data byte with 5 and one error box naming the entry; a
+// silent check shows nothing and writes the finding to the log.
+TEST(Damaged, VerifyChecksTheFolderWithoutInstalling) {
+  struct Case {
+    const char* tag;
+    bool flip;
+    bool silent;
+    DWORD exit;
+    int textId;
+  } cases[] = {{"ScVerifyGood", false, false, 0, 3478}, {"ScVerifyBad", true, false, 5, 3479},
+               {"ScVerifyBadSilent", true, true, 5, 3479}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    SCENARIO s(c.tag);
+    if (c.flip) WriteFile(s.Dist + "\\setup.fil", FlippedDataByte(ReadFile(s.Dist + "\\setup.fil")));
+    std::string text = Replaced(s.Text(c.textId), "$FOLDER", s.Dist);
+    if (c.silent) {
+      WATCHEDRUN run = RunWatched(s.Command("/VERIFY /VERYSILENT"));
+      ASSERT_TRUE(run.Ended);
+      EXPECT_EQ(run.Exit, c.exit);
+      EXPECT_EQ(run.Visible, "");
+    } else {
+      PILOTRUN run = s.Run("wait \"" + s.Text(2900) + "\" 60; expect 65535 " + BoxPattern(text) +
+                               "; answer ok; exit " + std::to_string(c.exit) + " 30",
+                           "/VERIFY");
+      EXPECT_EQ(run.PilotExit, 0) << run.Report;
+      EXPECT_EQ(run.ChildExit, c.exit);
+    }
+    std::string log = ReadFile(s.Dist + "\\setup.log");
+    EXPECT_NE(log.find(c.flip ? "SETUP::VerifyFolder damaged: setup.fil damaged: " : "SETUP::VerifyFolder sound"),
+              std::string::npos) << log;
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, s.UninstallKey()));
+    EXPECT_FALSE(DirExists(s.InstallDir));
+    s.Forget();
+  }
 }
 
 // The journal of a copy that never ended (written as the copy step writes it): the next start
@@ -191,7 +326,10 @@ TEST(Damaged, TextsInBothLanguages) {
     int id;
     std::vector<const char*> placeholders;
   } texts[] = {{3440, {"$FILE"}}, {3441, {"$FILE"}}, {3442, {"$FILE"}},
-               {3443, {"$FILE", "$COUNT", "$LINE", "$TEXT"}}};
+               {3443, {"$FILE", "$COUNT", "$LINE", "$TEXT"}}, {2988, {"$FILE", "$PROGRAM", "$REASON"}},
+               {3470, {"$ARCHIVE"}}, {3471, {}}, {3472, {}}, {3473, {}}, {3474, {}},
+               {3475, {"$FILE", "$REASON", "$PROGRAM"}}, {3476, {"$FILE", "$ARCHIVE"}},
+               {3477, {"$FILE", "$WHAT"}}, {3478, {"$FOLDER"}}, {3479, {"$FOLDER", "$PROBLEM"}}};
   for (const char* library : {"setupenglish.dll", "setupgerman.dll"}) {
     SCOPED_TRACE(library);
     HMODULE module = LoadLibraryExA(PilotProgramPath(library).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);

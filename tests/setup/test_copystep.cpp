@@ -1,8 +1,9 @@
 // The copy step in the wizard frame with the language library's page 2004, driven by the pilot:
 // payloads made by zip at build time (copypayloads.sh), the protected and ask lists, custom.fil,
 // dummy.tmp, CopyToDest over a read-only copy, the record, the hooks, the service stand-in, the
-// retry question with Yes and No, and an archive of empty files. A copy that is given up,
-// cancelled or killed leaves the install folder and the record as they were.
+// retry question with Yes and No, damaged data without it, and an archive of empty files. A copy
+// that is given up, damaged, cancelled or killed leaves the install folder and the record as
+// they were.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -410,22 +411,22 @@ TEST_F(CopyStepTest, ServiceNotRunOnWindows98) {
   EXPECT_EQ(RecordValue("UninstallFiles"), "prot.txt");
 }
 
-// A corrupt entry asks 2988; Yes tries again, No abandons with Back and Cancel usable and Next
-// disabled, no record and no restart, and no automatic Next even with InstallSkipCopyComplete.
-TEST_F(CopyStepTest, CorruptEntryYesRetriesNoAbandons) {
+// A corrupt entry is damaged data, not a file in the way: no retry question; one box names the
+// archive and bad.txt, the copy is undone (the entry before it, no record, no file type), the
+// stopped service runs again, the page says what happened, and the wizard ends without the
+// cancel question (and without the automatic Next of InstallSkipCopyComplete).
+TEST_F(CopyStepTest, CorruptEntryIsDamagedAndNotRetried) {
   Payload("corrupt.zip", "setup.fil");
   gSetupConfig.Get("InstallSkipCopyComplete") = "1";
   gSetupConfig.Get("FileTypes") = kFileTypes;
   Service(0);
   std::string report;
-  int result = RunWizard(
-      "wait \"Copy test\" 20; answer yes \"OxLan Setup\" 20; answer no \"OxLan Setup\" 20; "
-      "sleep 600; click 148; answer no \"Copy test\" 20",
-      &report);
+  int result = RunWizard("wait \"Copy test\" 20; answer ok \"OxLan Setup\" 20", &report);
   EXPECT_EQ(result, 0);
-  size_t first = report.find("bad.txt of Copytest");
-  EXPECT_NE(first, std::string::npos) << report;
-  EXPECT_NE(report.find("bad.txt of Copytest", first + 1), std::string::npos) << "asked twice";
+  EXPECT_NE(report.find("The setup archive setup.fil is damaged: the file bad.txt cannot be read"),
+            std::string::npos) << report;
+  EXPECT_NE(report.find("obtain the setup again"), std::string::npos) << report;
+  EXPECT_EQ(report.find("try again"), std::string::npos) << "asked to retry: " << report;
   // The entry written before the bad one went with the rollback.
   EXPECT_EQ(Attributes(install + "\\good.txt"), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(RecordValue("UninstallFiles"), "<no record>");
@@ -434,11 +435,12 @@ TEST_F(CopyStepTest, CorruptEntryYesRetriesNoAbandons) {
   std::string log = ServiceLog();
   EXPECT_EQ(log.substr(0, 6), "/STOP|");
   EXPECT_NE(log.find("/START|"), std::string::npos) << log;
-  EXPECT_EQ(RUNOUTCOME::Copy(), COPYSTEP_FAILED);
-  EXPECT_EQ(Joined(), "7 msctls_progress32 at 0 type 0\n"
-                      "copy left 148 B-C Please wait while the files are copied to the "
-                      "installation folder.\n"
-                      "back before the copy\n");
+  EXPECT_EQ(RUNOUTCOME::Copy(), COPYSTEP_DAMAGED);
+  EXPECT_EQ(RUNOUTCOME::InstallExitCode(result, RUNOUTCOME::Copy()), SETUPEXIT_DAMAGED);
+  std::string trace = Joined();
+  EXPECT_NE(trace.find("copy left 0 --C The setup archive setup.fil is damaged"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("after the copy"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("back before the copy"), std::string::npos) << trace;
 }
 
 // A message box with the setup caption shown by this process (other tests run beside it).
@@ -491,8 +493,8 @@ TEST_F(CopyStepTest, EmptyTotalIsReportedAndDividesNothing) {
   EXPECT_EQ(RecordValue("UninstallFiles"), "empty.txt");
 }
 
-// Given up on an entry (No to the retry), the copy is undone: a new installation leaves no
-// folder, an update its folder and record exactly as they were (the overwritten read-only and
+// Given up on an entry (No to the retry) or stopped by damaged data, the copy is undone: a new
+// installation leaves no folder, an update its folder and record exactly as they were (the overwritten read-only and
 // asked files back, the new folders gone); the stopped service runs again.
 TEST_F(CopyStepTest, GivenUpCopyLeavesFolderAndRecordAsBefore) {
   struct CASE {
@@ -500,10 +502,9 @@ TEST_F(CopyStepTest, GivenUpCopyLeavesFolderAndRecordAsBefore) {
     bool earlier;
     const char* script;
   } cases[] = {
-      {"new", false, "wait \"Copy test\" 20; answer no \"OxLan Setup\" 20; sleep 600; click 148; "
-                     "answer no \"Copy test\" 20"},
+      {"new", false, "wait \"Copy test\" 20; answer ok \"OxLan Setup\" 20"},
       {"update", true, "wait \"Copy test\" 20; answer yes \"Replace file?\" 20; answer no \"OxLan Setup\" 20; "
-                       "sleep 600; click 148; answer no \"Copy test\" 20"},
+                       "answer ok \"OxLan Setup\" 20"},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.what);
@@ -534,7 +535,18 @@ TEST_F(CopyStepTest, GivenUpCopyLeavesFolderAndRecordAsBefore) {
     EXPECT_EQ(Snapshot(), before);
     EXPECT_FALSE(ClassKeyExists(".cpt"));
     EXPECT_FALSE(RunFolderExists());
-    EXPECT_EQ(RUNOUTCOME::Copy(), COPYSTEP_FAILED);
+    if (c.earlier) {
+      // Declined: the question and then the page and its box name the file and the reason.
+      EXPECT_EQ(RUNOUTCOME::Copy(), COPYSTEP_FAILED);
+      EXPECT_NE(report.find("data/more.txt of Copytest could not be installed: access to the file was denied"),
+                std::string::npos) << report;
+      EXPECT_NE(report.find("The file data/more.txt could not be installed: access to the file was denied"),
+                std::string::npos) << report;
+      EXPECT_NE(Joined().find("copy left 0 --C The file data/more.txt could not be installed"), std::string::npos)
+          << Joined();
+    } else {
+      EXPECT_EQ(RUNOUTCOME::Copy(), COPYSTEP_DAMAGED);
+    }
     if (c.earlier) {
       EXPECT_EQ(ServiceLog().substr(0, 6), "/STOP|");
       EXPECT_NE(ServiceLog().find("/START|"), std::string::npos);

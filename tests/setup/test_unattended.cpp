@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "archive/zipresult.h"
+#include "setup/copyfailure.h"
 #include "setup/runoutcome.h"
 #include "setup/unattended.h"
 
@@ -112,6 +114,34 @@ TEST(RunOutcome, InstallExitCodes) {
   for (const Case& c : cases)
     EXPECT_EQ(RUNOUTCOME::InstallExitCode(c.wizard, c.copy, c.restart), c.code)
         << c.wizard << " " << c.copy << " " << c.restart;
+}
+
+// Damaged data is never taken for a file in the way: whatever the system said, a data error
+// ends the copy; the system's code tells the other reasons apart.
+TEST(RunOutcome, CopyFailuresAreToldApart) {
+  struct Case {
+    int zipResult;
+    unsigned long systemError;
+    COPYFAILURE failure;
+  } cases[] = {
+      {ZIP_BADDATA, 0, COPYFAILURE_DAMAGED},
+      {ZIP_BADDATA, ERROR_SHARING_VIOLATION, COPYFAILURE_DAMAGED},
+      {ZIP_BADARCHIVE, 0, COPYFAILURE_DAMAGED},
+      {ZIP_UNSUPPORTED, 0, COPYFAILURE_DAMAGED},
+      {ZIP_ENCRYPTED, 0, COPYFAILURE_DAMAGED},
+      {ZIP_NOMATCH, 0, COPYFAILURE_DAMAGED},
+      {ZIP_CREATEFAILED, ERROR_SHARING_VIOLATION, COPYFAILURE_INUSE},
+      {ZIP_CREATEFAILED, ERROR_LOCK_VIOLATION, COPYFAILURE_INUSE},
+      {ZIP_CREATEFAILED, ERROR_USER_MAPPED_FILE, COPYFAILURE_INUSE},
+      {ZIP_WRITEFAILED, ERROR_DISK_FULL, COPYFAILURE_DISKFULL},
+      {ZIP_WRITEFAILED, ERROR_HANDLE_DISK_FULL, COPYFAILURE_DISKFULL},
+      {ZIP_CREATEFAILED, ERROR_ACCESS_DENIED, COPYFAILURE_DENIED},
+      {ZIP_CREATEFAILED, ERROR_WRITE_PROTECT, COPYFAILURE_DENIED},
+      {ZIP_CREATEFAILED, 0, COPYFAILURE_OTHER},
+      {ZIP_NOMEMORY, 0, COPYFAILURE_OTHER},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ClassifyCopyFailure(c.zipResult, c.systemError), c.failure) << c.zipResult << " " << c.systemError;
 }
 
 TEST(RunOutcome, RemovalExitCodes) {
