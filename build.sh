@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Set-up, build, tests and demo of the setup program on Debian 12 (run as root).
-#   ./build.sh main   install what is missing, build dist/, install the demo product under Wine
+#   ./build.sh main   install what is missing, build dist/ (only what ships and what the demo
+#                     needs), install the demo product under Wine
 #   ./build.sh test   install what is missing, build both architectures, run every test on each
 # Environment: OXLAN_BUILD=<folder> builds elsewhere; OXLAN_SKIP_I686=1 builds and tests the
 # 64-bit configuration only (a developer's quick run; CI runs both).
@@ -42,9 +43,12 @@ configure_and_build() {  # dir toolchain
     cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
           -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/$toolchain"
   fi
+  # The main command builds what ships and what the demo needs (target ship), a test run all.
+  local targets=()
+  if [ "$MODE" = main ]; then targets=(--target ship); fi
   # The build stays warning-free: a test run refuses a build that warned (ninja prints the
   # compiler's messages only for what it compiles, so a clean clone sees every one).
-  cmake --build "$dir" 2>&1 | tee "$dir/build-output.txt"
+  cmake --build "$dir" "${targets[@]}" 2>&1 | tee "$dir/build-output.txt"
   if [ "$MODE" = test ] && grep -q ': warning: ' "$dir/build-output.txt"; then
     echo "== the build in $dir has compiler warnings:" >&2
     grep ': warning: ' "$dir/build-output.txt" >&2
@@ -63,6 +67,8 @@ build_dist() {
   echo "== dist/: $(cd "$ROOT/dist" && ls | tr '\n' ' ')"
   echo "== dist/x64/: $(cd "$ROOT/dist/x64" && ls | tr '\n' ' ')"
   file "$ROOT/dist/setup.exe" "$ROOT/dist/x64/setup.exe" | sed "s|$ROOT/||"
+  # Stripped; the debugging information stays beside each build (bin/<file>.debug).
+  (cd "$ROOT/dist" && ls -l setup.exe setupenglish.dll setupgerman.dll tools/*.exe | awk '{print "== " $5 " bytes " $NF}')
 }
 
 # Processes a session started; they are stopped when it ends and when the script ends.
