@@ -193,7 +193,10 @@ void ReportFailure(const COPYWORKER& w, const COPYFAULT& fault) {
   text.Replace("$ARCHIVE", fault.archive);
   text.Replace("$REASON", CopyFailureReason(fault.failure, fault.archive).Safe());
   text.Replace("$PROGRAM", ConfigText(gSetupConfig, "AppName").Safe());
-  SendDlgItemMessageA(w.page->hWnd, IDC_COPY_TEXT, WM_SETTEXT, 0, (LPARAM)text.Safe());
+  // The page has room for the first paragraph: which file failed and why.
+  int paragraph = text.Pos("\n\n");
+  STRING pageText = paragraph >= 0 ? text.Left(paragraph) : text;
+  SendDlgItemMessageA(w.page->hWnd, IDC_COPY_TEXT, WM_SETTEXT, 0, (LPARAM)pageText.Safe());
   WINOXLAN::ErrorMsgBox(nullptr, OSYS::GetStringFromResource(IDS_SETUP_CAPTION).Safe(), text.Safe());
 }
 

@@ -438,7 +438,10 @@ TEST_F(CopyStepTest, CorruptEntryIsDamagedAndNotRetried) {
   EXPECT_EQ(RUNOUTCOME::Copy(), COPYSTEP_DAMAGED);
   EXPECT_EQ(RUNOUTCOME::InstallExitCode(result, RUNOUTCOME::Copy()), SETUPEXIT_DAMAGED);
   std::string trace = Joined();
-  EXPECT_NE(trace.find("copy left 0 --C The setup archive setup.fil is damaged"), std::string::npos) << trace;
+  // The page keeps the first paragraph, which file and why; the box says the rest.
+  EXPECT_NE(trace.find("copy left 0 --C The setup archive setup.fil is damaged: the file bad.txt cannot be "
+                       "read from it.\n"),
+            std::string::npos) << trace;
   EXPECT_EQ(trace.find("after the copy"), std::string::npos) << trace;
   EXPECT_EQ(trace.find("back before the copy"), std::string::npos) << trace;
 }
@@ -542,8 +545,9 @@ TEST_F(CopyStepTest, GivenUpCopyLeavesFolderAndRecordAsBefore) {
                 std::string::npos) << report;
       EXPECT_NE(report.find("The file data/more.txt could not be installed: access to the file was denied"),
                 std::string::npos) << report;
-      EXPECT_NE(Joined().find("copy left 0 --C The file data/more.txt could not be installed"), std::string::npos)
-          << Joined();
+      EXPECT_NE(Joined().find("copy left 0 --C The file data/more.txt could not be installed: access to the "
+                              "file was denied.\n"),
+                std::string::npos) << Joined();
     } else {
       EXPECT_EQ(RUNOUTCOME::Copy(), COPYSTEP_DAMAGED);
     }
