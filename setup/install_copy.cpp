@@ -13,6 +13,7 @@
 #include "resources/strings.h"
 #include "setup/copyjournal.h"
 #include "setup/exitcodes.h"
+#include "setup/filesinuse.h"
 #include "setup/install.h"
 #include "setup/main.h"
 #include "setup/runoutcome.h"
@@ -140,6 +141,8 @@ COPYEND ExtractPayload(const COPYWORKER& w, const PAYLOADARCHIVE& payload, const
     times.entries++;
     for (int attempt = 1; !unzipper.Extract(name, gInstallDir.Safe(), &proceeded); attempt++) {
       Logit("SETUP::ActualCopy %s could not be extracted from %s\n", name, payload.name);
+      // A file in use is written beside it and replaced at the restart.
+      if (FILESINUSE::WriteBeside(unzipper, name, journal)) break;
       // A cancel confirmed meanwhile ends the retries too.
       if (w.stop) return COPY_STOPPED;
       if (!AskRetry(name, attempt)) return COPY_GAVEUP;
@@ -222,6 +225,8 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
     journal.ServiceStopped();
   }
 
+  FILESINUSE::BeforeCopy();
+
   STRING askList = ConfigDefault(gSetupConfig, "AskOverwrite", "");
   STRING protectedList = ConfigDefault(gSetupConfig, "ProtectedFiles", "");
   STRING installed, rootClasses;
@@ -242,6 +247,8 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
         "per entry, progress %.3f s, the rest %.3f s\n",
         times.entries, times.total, times.extract - times.guard, times.expect, times.guard, times.progress,
         times.total - times.extract - times.expect - times.progress);
+  // A replacement that cannot wait for the restart fails the copy like an entry not written.
+  if (end == COPY_DONE && !FILESINUSE::ScheduleReplacements()) end = COPY_GAVEUP;
   if (end == COPY_DONE) {
     CopyExtraFiles(journal);
     journal.Commit();
@@ -282,6 +289,7 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
              WINOXLAN::Silent();
     RUNOUTCOME::SetCopy(COPYSTEP_DONE);
   }
+  FILESINUSE::After(true);
   EnableFrameButton(w, IDCANCEL, true);
   // Not after an abandoned copy: moving on would leave a half-installed product unrecorded.
   // A silent run has nobody to press Back or Cancel: it ends there.
