@@ -40,6 +40,7 @@ std::unique_ptr<RESTARTMANAGER> gSession;
 bool gHoldersFound = false;
 bool gClosed = false;
 std::vector<REPLACEMENT> gReplacements;
+bool gRestartChosen = false;
 
 // The interactive question: the programs by name, close them or not.
 struct QUESTION {
@@ -54,7 +55,6 @@ INT_PTR CALLBACK QuestionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
     case WM_INITDIALOG: {
       q = reinterpret_cast<QUESTION*>(lParam);
       SetWindowLongPtrA(dialog, DWLP_USER, (LONG_PTR)q);
-      SetWindowTextA(dialog, OSYS::GetStringFromResource(IDS_SETUP_CAPTION).Safe());
       STRING text = OSYS::GetStringFromResource(q->TextId);
       text.Replace("$PROGRAM", ConfigText(gSetupConfig, "AppName").Safe());
       SetDlgItemTextA(dialog, IDC_INUSE_TEXT, text.Safe());
@@ -263,4 +263,56 @@ void FILESINUSE::After(bool restartPrograms) {
     gSession->Restart();
   gSession.reset();
   gClosed = false;
+}
+
+void FILESINUSE::OfferRestart(HWND page) {
+  if (!page || !RUNOUTCOME::RestartNeeded() || WINOXLAN::Silent() || TestArg("NORESTART")) return;
+  // Below what the page's template shows: the note and the two choices, "later" preset.
+  RECT area;
+  GetClientRect(page, &area);
+  RECT unit = {0, 0, 4, 8};
+  MapDialogRect(page, &unit);
+  int line = unit.bottom + unit.bottom / 2, left = unit.right * 14 / 4;
+  int width = area.right - 2 * left, top = area.bottom - 4 * line;
+  HFONT font = (HFONT)SendMessageA(page, WM_GETFONT, 0, 0);
+  struct {
+    int id, style, rows;
+    const char* className;
+  } controls[] = {
+      {IDS_RESTART_NOTE, SS_NOPREFIX, 2, "STATIC"},
+      {IDC_RESTART_NOW, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 1, "BUTTON"},
+      {IDC_RESTART_LATER, BS_AUTORADIOBUTTON, 1, "BUTTON"},
+  };
+  for (const auto& c : controls) {
+    HWND control = CreateWindowExA(0, c.className, OSYS::GetStringFromResource(c.id).Safe(),
+                                   WS_CHILD | WS_VISIBLE | c.style, left, top, width, line * c.rows,
+                                   page, (HMENU)(INT_PTR)c.id, nullptr, nullptr);
+    if (!control) Logit("SETUP::FilesInUse the restart choice %d not made (error %lu)\n", c.id, GetLastError());
+    if (control && font) SendMessageA(control, WM_SETFONT, (WPARAM)font, FALSE);
+    top += line * c.rows;
+  }
+  CheckRadioButton(page, IDC_RESTART_NOW, IDC_RESTART_LATER, IDC_RESTART_LATER);
+}
+
+void FILESINUSE::TakeRestartChoice(HWND page) {
+  gRestartChosen = page && GetDlgItem(page, IDC_RESTART_NOW) &&
+                   IsDlgButtonChecked(page, IDC_RESTART_NOW) == BST_CHECKED;
+  if (gRestartChosen) Logit("SETUP::FilesInUse the user chose to restart now\n");
+}
+
+void FILESINUSE::RestartIfChosen() {
+  if (!gRestartChosen || WINOXLAN::Silent() || TestArg("NORESTART")) return;
+  // Restarting needs the shutdown privilege enabled in the process's token.
+  HANDLE token = nullptr;
+  TOKEN_PRIVILEGES privileges = {};
+  privileges.PrivilegeCount = 1;
+  privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+  if (OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token) &&
+      LookupPrivilegeValueA(nullptr, "SeShutdownPrivilege", &privileges.Privileges[0].Luid))
+    AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
+  if (token) CloseHandle(token);
+  BOOL ok = ExitWindowsEx(EWX_REBOOT, SHTDN_REASON_MAJOR_APPLICATION | SHTDN_REASON_MINOR_INSTALLATION |
+                                          SHTDN_REASON_FLAG_PLANNED);
+  Logit("SETUP::FilesInUse restart of the computer %s (error %lu)\n", ok ? "begun" : "FAILED",
+        ok ? 0UL : GetLastError());
 }

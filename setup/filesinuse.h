@@ -3,6 +3,8 @@
 // of the copy that still cannot be written is replaced at the next restart.
 #pragma once
 
+#include <windows.h>
+
 #include <vector>
 
 #include "core/strings.h"
@@ -52,4 +54,12 @@ bool ScheduleReplacements();
 // At the end of the copy or the removal: with `restartPrograms` and RestartApplications=1, the
 // programs closed for it are started again; the session ends.
 void After(bool restartPrograms);
+
+// The finish page of an interactive run whose files wait for the restart (and without
+// /NORESTART): adds the note and the choice to restart now or later to `page`.
+void OfferRestart(HWND page);
+// After the page: remembers whether the user chose to restart now.
+void TakeRestartChoice(HWND page);
+// At the very end of the setup: restarts the computer when the user chose so.
+void RestartIfChosen();
 }  // namespace FILESINUSE
