@@ -39,7 +39,13 @@ struct INUSE {
   std::string Built(int version, const char* file) const {
     return ReadFile(PilotProgramPath("holder-payloads") + "\\" + std::to_string(version) + "\\" + file);
   }
-  std::string Installed(const char* file) const { return ReadFile(S.InstallDir + "\\" + file); }
+  // Whether `path` holds version `version` of the holder's `file` (compared, not printed).
+  bool Holds(const std::string& path, int version, const char* file) const {
+    return ReadFile(path) == Built(version, file);
+  }
+  bool Installed(const char* file, int version) const {
+    return Holds(S.InstallDir + "\\" + file, version, file);
+  }
   std::vector<DWORD> Starts() const {
     std::vector<DWORD> pids;
     std::string text = ReadFile(Log);
@@ -127,7 +133,7 @@ TEST(InUse, InstallationOverARunningProgram) {
     WATCHEDRUN first = RunWatched(Silent(s, ""));
     ASSERT_TRUE(first.Ended);
     ASSERT_EQ(first.Exit, 0u);
-    ASSERT_EQ(inuse.Installed("holder.exe"), inuse.Built(1, "holder.exe"));
+    ASSERT_TRUE(inuse.Installed("holder.exe", 1));
     DWORD holder = inuse.StartHolder(c.stubborn);
 
     inuse.Payload(2);
@@ -142,12 +148,12 @@ TEST(InUse, InstallationOverARunningProgram) {
     std::string pending = PendingRenames();
     for (int i = 0; i < 2; i++) {
       if (c.closed) {
-        EXPECT_EQ(inuse.Installed(files[i]), inuse.Built(2, files[i])) << files[i];
+        EXPECT_TRUE(inuse.Installed(files[i], 2)) << files[i];
         EXPECT_FALSE(FileExists(beside[i])) << beside[i];
       } else {
         // The old file stays until the restart, the new one waits beside it.
-        EXPECT_EQ(inuse.Installed(files[i]), inuse.Built(1, files[i])) << files[i];
-        EXPECT_EQ(ReadFile(beside[i]), inuse.Built(2, files[i])) << beside[i];
+        EXPECT_TRUE(inuse.Installed(files[i], 1)) << files[i];
+        EXPECT_TRUE(inuse.Holds(beside[i], 2, files[i])) << beside[i];
         EXPECT_NE(pending.find(RenamePair(beside[i], s.InstallDir + "\\" + files[i])), std::string::npos)
             << files[i] << " is not replaced at the restart";
         EXPECT_NE(log.find("waits for the next restart: " + s.InstallDir + "\\" + files[i]), std::string::npos);
@@ -210,7 +216,7 @@ TEST(InUse, WithoutAListTheRetryStays) {
   ASSERT_TRUE(update.Ended);
   EXPECT_EQ(update.Exit, 4u);
   EXPECT_TRUE(INUSE::Running(holder));
-  EXPECT_EQ(inuse.Installed("holder.exe"), inuse.Built(1, "holder.exe"));
+  EXPECT_TRUE(inuse.Installed("holder.exe", 1));
   EXPECT_FALSE(FileExists(s.InstallDir + "\\holder.exe.1.new"));
   std::string log = ReadFile(s.Dist + "\\setup.log");
   EXPECT_NE(log.find("RESTARTMANAGER::List 0 programs"), std::string::npos);
@@ -240,7 +246,7 @@ TEST(InUse, InteractiveQuestion) {
     ASSERT_EQ(RunWatched(Silent(s, "")).Exit, 0u);
     DWORD holder = inuse.StartHolder(false);
     inuse.Payload(2);
-    std::string script = "wait \"Programs in use\" 60; expect 301 \"holder.exe\"; check " +
+    std::string script = "wait \"Programs in use\" 60; select 301 \"holder.exe\"; check " +
                          std::to_string(c.choice) + "; click 1; " + s.Heading(2918);
     if (c.exit == 3010)
       script += "expect 3502 " + Prefix(s.Text(3502)) + "; expect 3504 " + Prefix(s.Text(3504)) + "; ";
@@ -248,7 +254,7 @@ TEST(InUse, InteractiveQuestion) {
     PILOTRUN run = s.Run(script);
     ExpectCompleted(run, c.tag, c.exit);
     EXPECT_EQ(INUSE::Running(holder), c.exit != 0);
-    EXPECT_EQ(inuse.Installed("holder.exe"), inuse.Built(c.exit ? 1 : 2, "holder.exe"));
+    EXPECT_TRUE(inuse.Installed("holder.exe", c.exit ? 1 : 2));
     inuse.EndHolders();
     s.Forget();
   }
