@@ -12,13 +12,19 @@ namespace {
 
 struct HOLDERRUN {
   PROCESS_INFORMATION Process = {};
+  // Started, and waited for until its window exists (it then writes its log line).
   HOLDERRUN() {
+    const char log[] = "restartmanager-holder.log";
+    DeleteFileA(log);
+    SetEnvironmentVariableA("OXLAN_HOLDER_LOG", log);
     std::string line = "\"" + PilotProgramPath("holder.exe") + "\"";
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     EXPECT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
                                &Process));
-    WaitForInputIdle(Process.hProcess, 5000);
+    for (int i = 0; i < 200 && ReadFile(log).empty(); i++) Sleep(50);
+    EXPECT_FALSE(ReadFile(log).empty()) << "the holder did not start";
+    SetEnvironmentVariableA("OXLAN_HOLDER_LOG", nullptr);
   }
   ~HOLDERRUN() {
     TerminateProcess(Process.hProcess, 0);
@@ -28,7 +34,6 @@ struct HOLDERRUN {
   bool Ended(DWORD waitMs = 0) const { return WaitForSingleObject(Process.hProcess, waitMs) == WAIT_OBJECT_0; }
 };
 
-// The holder's windows exist once it idles; it then holds its files.
 TEST(RestartManager, StandInNamesClosesAndRestartsTheHolder) {
   HOLDERRUN holder;
   ASSERT_FALSE(holder.Ended(200));
