@@ -18,6 +18,7 @@
 #include "setup/runoutcome.h"
 #include "setup/setupconfig.h"
 #include "toolkit/msgbox.h"
+#include "toolkit/windows_win32.h"
 #include "uninstall/removalworker.h"
 #include "uninstall/uninstalldriver.h"
 
@@ -88,7 +89,7 @@ bool DecideClose(const std::vector<RMPROGRAM>& programs, CLOSEPOLICY policy, boo
   if (WINOXLAN::Silent()) return policy != CLOSE_NEVER;
   QUESTION q = {&programs, removal ? IDS_INUSE_REMOVAL : IDS_INUSE_COPY, policy != CLOSE_NEVER};
   // Asked from the worker thread, like the retry question: a box of its own, without owner.
-  INT_PTR result = DialogBoxParamA(gResourceModule, MAKEINTRESOURCEA(IDD_FILESINUSE), nullptr,
+  INT_PTR result = DialogBoxParamA(WINDOW::ResourceInstance(), MAKEINTRESOURCEA(IDD_FILESINUSE), nullptr,
                                    QuestionProc, (LPARAM)&q);
   if (result <= 0)
     Logit("SETUP::FilesInUse the question could not be shown (error %lu): the programs stay\n",
