@@ -42,3 +42,4 @@
 #include "strings_driver.h"
 #include "strings_removal.h"
 #include "strings_kiv.h"
+#include "strings_inuse.h"

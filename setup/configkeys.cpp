@@ -34,6 +34,8 @@ const CONFIGKEY kConfigKeys[] = {
     {"DeleteAfterExtract", CONFIGFILE_SETUP, CONFIGFORM_LIST, 0, kAny},
     {"NoCopyComplete", CONFIGFILE_SETUP, CONFIGFORM_FLAG, 0, kAny},
     {"InstallSkipCopyComplete", CONFIGFILE_SETUP, CONFIGFORM_FLAG, 0, kAny},
+    {"CloseApplications", CONFIGFILE_SETUP, CONFIGFORM_NUMBER, 0, 2},
+    {"RestartApplications", CONFIGFILE_SETUP, CONFIGFORM_FLAG, 0, kAny},
     // Program group and shortcuts
     {"StartmenuName", CONFIGFILE_SETUP, CONFIGFORM_TEXT, 0, kAny},
     {"StartmenuOpts", CONFIGFILE_SETUP, CONFIGFORM_LIST, 0, kAny},

@@ -14,6 +14,7 @@
 #include "setup/copyfailure.h"
 #include "setup/copyjournal.h"
 #include "setup/exitcodes.h"
+#include "setup/filesinuse.h"
 #include "setup/install.h"
 #include "setup/main.h"
 #include "setup/runoutcome.h"
@@ -155,10 +156,12 @@ COPYEND ExtractPayload(const COPYWORKER& w, const PAYLOADARCHIVE& payload, const
       Logit("SETUP::ActualCopy %s could not be extracted from %s: %s (result %d, error %lu)\n", name,
             payload.name, CopyFailureName(fault.failure), unzipper.LastResult(),
             unzipper.LastSystemError());
+      // Damaged data reads the same on every try: no question, no restart, the copy ends.
+      if (fault.failure == COPYFAILURE_DAMAGED) return COPY_DAMAGED;
+      // A file in use is written beside it and replaced at the restart.
+      if (FILESINUSE::WriteBeside(unzipper, name, journal)) break;
       // A cancel confirmed meanwhile ends the retries too.
       if (w.stop) return COPY_STOPPED;
-      // Damaged data reads the same on every try: no question, the copy ends.
-      if (fault.failure == COPYFAILURE_DAMAGED) return COPY_DAMAGED;
       if (!AskRetry(name, attempt, CopyFailureReason(fault.failure, payload.name))) return COPY_GAVEUP;
     }
     // An archive of empty files has no total: the bar then stays where it is.
@@ -256,6 +259,8 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
     journal.ServiceStopped();
   }
 
+  FILESINUSE::BeforeCopy();
+
   STRING askList = ConfigDefault(gSetupConfig, "AskOverwrite", "");
   STRING protectedList = ConfigDefault(gSetupConfig, "ProtectedFiles", "");
   STRING installed, rootClasses;
@@ -277,6 +282,8 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
         "per entry, progress %.3f s, the rest %.3f s\n",
         times.entries, times.total, times.extract - times.guard, times.expect, times.guard, times.progress,
         times.total - times.extract - times.expect - times.progress);
+  // A replacement that cannot wait for the restart fails the copy like an entry not written.
+  if (end == COPY_DONE && !FILESINUSE::ScheduleReplacements()) end = COPY_GAVEUP;
   if (end == COPY_DONE) {
     CopyExtraFiles(journal);
     journal.Commit();
@@ -318,6 +325,7 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
              WINOXLAN::Silent();
     RUNOUTCOME::SetCopy(COPYSTEP_DONE);
   }
+  FILESINUSE::After(true);
   EnableFrameButton(w, IDCANCEL, true);
   // Not after an abandoned copy: moving on would leave a half-installed product unrecorded. A
   // failed copy, said and undone, ends the wizard; so does a silent run, with nobody to press

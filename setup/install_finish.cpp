@@ -1,6 +1,7 @@
 // FinishStep: the last page, with the program's picture and the closing message.
 #include "frame/oxlan.h"
 #include "resources/strings.h"
+#include "setup/filesinuse.h"
 #include "setup/install.h"
 #include "setup/install_pages.h"
 #include "setup/setupconfig.h"
@@ -25,7 +26,9 @@ int FinishStep(SETUPDIALOGBOX* frame, DATADIALOG* page) {
     SendMessageA(still, STM_SETIMAGE, IMAGE_BITMAP, (LPARAM)picture);
   }
 
+  FILESINUSE::OfferRestart(p);
   int code = frame->RunPage();
+  FILESINUSE::TakeRestartChoice(p);
   // The static does not own the picture; it lets go of it before the bitmap is deleted.
   if (still && picture) SendMessageA(still, STM_SETIMAGE, IMAGE_BITMAP, 0);
   if (picture) DeleteObject(picture);

@@ -16,6 +16,7 @@
 #include "resources/strings.h"
 #include "setup/copyjournal.h"
 #include "setup/exitcodes.h"
+#include "setup/filesinuse.h"
 #include "setup/install.h"
 #include "setup/main.h"
 #include "setup/runoutcome.h"
@@ -305,6 +306,7 @@ int SETUP::Install() {
     CallNewSetupHook(fpNewSetupHook, HOOKFINISHED, result);
   }
   delete frame;
+  FILESINUSE::RestartIfChosen();
   Logit("SETUP::~Install exit code %d\n", (int)exitCode);
   return exitCode;
 }

@@ -13,6 +13,7 @@
 #include "os/osysfile.h"
 #include "os/registry.h"
 #include "resources/strings.h"
+#include "setup/filesinuse.h"
 #include "setup/install.h"
 #include "setup/main.h"
 #include "setup/setupdialog.h"
@@ -267,6 +268,7 @@ unsigned __stdcall REMOVAL::Thread(void* argument) {
                           reinterpret_cast<INT_PTR>(gUninstallPath.Safe()));
 
   StopService();
+  FILESINUSE::BeforeRemoval(gUninstallPath, lists.Files, lists.Protect);
   SYSTEMFOLDERS folders;
   RemoveInstalledFiles(lists);
   // Only a folder below the start menu's programs folders is a program group.
@@ -281,6 +283,7 @@ unsigned __stdcall REMOVAL::Thread(void* argument) {
   RemoveRecord();
   OSYS::SetAutoStart(gUninstallKey.Text(), nullptr);
 
+  FILESINUSE::After(false);
   SETUP::CallSetupHook(SETUPHOOK_REMOVED, nullptr);
   SETUP::CallNewSetupHook(fpNewSetupHook, HOOKREMOVEDONE, 0, frame, progress);
   RUNOUTCOME::SetRemoval(REMOVAL_DONE);

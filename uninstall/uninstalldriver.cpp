@@ -11,6 +11,7 @@
 #include "os/osysfile.h"
 #include "os/registry.h"
 #include "resources/strings.h"
+#include "setup/filesinuse.h"
 #include "setup/main.h"
 #include "setup/runoutcome.h"
 #include "setup/setupconfig.h"
@@ -89,6 +90,7 @@ STRING RelaunchArguments(const STRING& logFile) {
   int silent = WINOXLAN::Silent();
   if (silent) arguments.Append(silent == 2 ? " /VERYSILENT" : " /SILENT");
   if (TestArg("PURGE")) arguments.Append(" /PURGE");
+  arguments.Append(FILESINUSE::Switches());
   if (logFile.HasText()) arguments = arguments || " \"/LOGITKEEP:" || logFile || "\"";
   return arguments;
 }
