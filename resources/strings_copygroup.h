@@ -11,6 +11,8 @@
 #define IDS_COPY_RUNNING 2909
 #define IDS_COPY_DONE 2911
 #define IDS_COPY_RETRY 2988
+// No journal of the copy can be begun ("$DIR": the folder of the journals): the setup stops.
+#define IDS_COPY_NO_JOURNAL 3481
 
 // Program group step: page template with the group choice (401 user, 402 all users, 403 none)
 // and the desktop icon box (301); heading and sub-heading; the uninstall shortcut's name.

@@ -27,6 +27,7 @@
 #include "setup/setupdialog.h"
 #include "setup/uninstallrecord.h"
 #include "tests/support/assertwatch.h"
+#include "tests/support/journalstandin.h"
 #include "tests/support/testfiles.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testregistry.h"
@@ -34,6 +35,10 @@
 #include "tests/watchdog.h"
 
 namespace {
+
+// Wine gives no owners and access lists as Windows does: the journal folders are described by
+// the stand-in, in the copy that a test runs as a child too.
+[[maybe_unused]] const bool gStandIn = (UseJournalFolderStandIn(), true);
 
 // What a file that is not there reads as, so that a failure says so.
 const char kMissing[] = "<missing>";
