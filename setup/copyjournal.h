@@ -36,7 +36,8 @@ class COPYJOURNAL {
 
   // The folder below which every product has its run folder (the machine's application data).
   static STRING BaseFolder();
-  // The run folder of `product`, when it is trusted (else one of a new name beside it).
+  // The run folder of `product`. Begin uses it only while it is trusted, else one of a new name
+  // beside it (and the same for the folder of the run folders).
   static STRING RunFolder(const STRING& product);
   // The run folder's name made of the product's key: never empty, "." or "..", a device name
   // or anything with a separator, wildcard or control character.
@@ -69,8 +70,9 @@ class COPYJOURNAL {
   bool Rollback();
 
   // At the start of a setup: undoes a run of `product` that never ended (a crash) and logs the
-  // unfinished runs of other products. A run whose setup is still running is left alone. True when there was one; `serviceStopped` and
-  // `installDir` tell what it had stopped.
+  // unfinished runs of other products. A run whose setup is still running, one in a folder that
+  // is not trusted and one whose journal Refusal refuses are left alone. True when there was
+  // one; `serviceStopped` and `installDir` tell what it had stopped.
   static bool Recover(const STRING& product, bool* serviceStopped, STRING* installDir);
 
  private:

@@ -655,6 +655,28 @@ int WINAPI SpyingHook(int reason, int value, INT_PTR p3, INT_PTR p4, INT_PTR p5,
   return TraceHook(reason, value, p3, p4, p5, p6);
 }
 
+// A copy never runs without its journal: when none can be begun (here another run of the
+// product holds it), the step says so and ends the wizard before the hook, the service
+// program or the payload touch anything; the run could not start.
+TEST_F(CopyStepTest, NoJournalNoCopy) {
+  Payload("main.zip", "setup.fil");
+  EarlierInstallation();
+  Service(0);
+  auto before = Snapshot();
+  COPYJOURNAL other;
+  ASSERT_TRUE(other.Begin(STRING(kIniKey), STRING(install.c_str())));
+  std::string report;
+  int result = RunWizard("answer ok \"OxLan Setup\" 20", &report);
+  EXPECT_EQ(result, 0);
+  EXPECT_NE(report.find("The setup cannot record its changes"), std::string::npos) << report;
+  EXPECT_EQ(RUNOUTCOME::Copy(), COPYSTEP_REFUSED);
+  EXPECT_EQ(RUNOUTCOME::InstallExitCode(result, RUNOUTCOME::Copy()), SETUPEXIT_NOSTART);
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(ServiceLog(), kMissing);
+  EXPECT_EQ(Joined().find("7 msctls_progress32"), std::string::npos) << "the copy's hook was called";
+  other.Rollback();
+}
+
 // A big entry and then 300 of one byte: the bar moves with the bytes, and each position is
 // given once (a message per entry would cost more than the small files' writing), then 100.
 TEST_F(CopyStepTest, ProgressFollowsTheBytesOncePerPosition) {
