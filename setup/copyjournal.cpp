@@ -273,8 +273,13 @@ bool COPYJOURNAL::Begin(const STRING& product, const STRING& installDir) {
   keptCount_ = 0;
   // Only folders that nobody but SYSTEM and Administrators can have written to hold a journal:
   // the next start obeys what it finds there.
-  STRING base = UsableFolder(BaseFolder());
-  runFolder_ = base.IsNull() ? STRING() : UsableFolder(Joined(base, FolderName(product).Safe()));
+  STRING base;
+  runFolder_ = STRING();
+  // Twice: another product's run may remove the empty folder of run folders in between.
+  for (int attempt = 0; attempt < 2 && runFolder_.IsNull(); attempt++) {
+    base = UsableFolder(BaseFolder());
+    if (base.HasText()) runFolder_ = UsableFolder(Joined(base, FolderName(product).Safe()));
+  }
   if (runFolder_.IsNull()) {
     Logit("SETUP::CopyJournal no folder can hold the journal of %s\n", product.Safe());
     if (base.HasText()) RemoveEmptyBase(base);
