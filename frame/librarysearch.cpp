@@ -12,9 +12,21 @@
 #ifndef LOAD_LIBRARY_SEARCH_SYSTEM32
 #define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800
 #endif
+#ifndef LOAD_LIBRARY_AS_IMAGE_RESOURCE
+#define LOAD_LIBRARY_AS_IMAGE_RESOURCE 0x00000020
+#endif
 
 namespace {
 bool gSearchFlagsKnown = false;
+
+// Loaded by name by the system's own code after the program started: themes and the window
+// manager, profiles and the shell's property store, COM's catalogue, access lists and crypto,
+// text services, accessibility, printing's and version information's helpers.
+const char* const kLateLibraries[] = {
+    "uxtheme.dll", "dwmapi.dll",   "userenv.dll",  "profapi.dll", "propsys.dll",  "apphelp.dll",
+    "cryptbase.dll", "sspicli.dll", "secur32.dll", "ntmarta.dll", "rsaenh.dll",   "clbcatq.dll",
+    "oleacc.dll",  "msctf.dll",    "setupapi.dll", "shfolder.dll", "msimg32.dll", "version.dll",
+    nullptr};
 }  // namespace
 
 bool OXLANAPP::RestrictLibrarySearch() {
@@ -29,12 +41,29 @@ bool OXLANAPP::RestrictLibrarySearch() {
     Logit("OXLANAPP library search limited to the system folder\n");
     return true;
   }
-  // Older systems: at least the current directory leaves the search.
+  // Older systems: at least the current directory leaves the search, and what the system
+  // loads later by name is loaded now from the system folder.
   SETDLLDIRECTORYA setDirectory = reinterpret_cast<SETDLLDIRECTORYA>(
       reinterpret_cast<void*>(GetProcAddress(kernel, "SetDllDirectoryA")));
   bool ok = setDirectory && setDirectory("");
   Logit("OXLANAPP library search without the current directory: %d\n", ok ? 1 : 0);
+  PreloadSystemLibraries();
   return ok;
+}
+
+int OXLANAPP::PreloadSystemLibraries(const char* const** names) {
+  if (names) *names = kLateLibraries;
+  int loaded = 0;
+  for (const char* const* name = kLateLibraries; *name; name++) {
+    STRING path = SystemLibraryPath(*name);
+    // Missing ones are missing on this system; nobody can load them from the system folder.
+    if (path.IsEmpty() || GetFileAttributesA(path.Text()) == INVALID_FILE_ATTRIBUTES) continue;
+    // Kept loaded for the life of the process, as the system would keep them.
+    if (LoadLibraryA(path.Text())) loaded++;
+    else Logit("OXLANAPP cannot load %s (error %lu)\n", path.Safe(), GetLastError());
+  }
+  Logit("OXLANAPP %d system libraries loaded from the system folder\n", loaded);
+  return loaded;
 }
 
 STRING OXLANAPP::SystemLibraryPath(const char* fileName) {
@@ -70,5 +99,20 @@ HMODULE OXLANAPP::LoadLibraryByPath(const STRING& path) {
   else
     module = LoadLibraryA(path.Text());
   Logit("OXLANAPP::LoadLibraryByPath %s handle= %08x\n", path.Safe(), (unsigned)(UINT_PTR)module);
+  return module;
+}
+
+HMODULE OXLANAPP::LoadResourceLibrary(const STRING& path) {
+  if (path.IsEmpty()) return nullptr;
+  // Mapped as an image where the system can (Vista on), so that resources are found as in a
+  // loaded library; older systems know the plain data file only.
+  HMODULE module = LoadLibraryExA(path.Text(), nullptr, LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE);
+  DWORD error = module ? 0 : GetLastError();
+  if (!module && error == ERROR_INVALID_PARAMETER) {
+    module = LoadLibraryExA(path.Text(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    error = module ? 0 : GetLastError();
+  }
+  Logit("OXLANAPP::LoadResourceLibrary %s handle= %08x (error %lu)\n", path.Safe(), (unsigned)(UINT_PTR)module,
+        (unsigned long)error);
   return module;
 }

@@ -21,7 +21,8 @@ bool OXLANAPP::SetApplication(const STRING& programPath, const STRING& baseName,
                        : gLocale == 14 ? "hungarian.dll"
                                        : "english.dll";
     STRING path = prefix || file;
-    HMODULE module = LoadLibraryA(path.Buffer);
+    // Resources only: a library planted under this name beside the program runs no code.
+    HMODULE module = LoadResourceLibrary(path);
     Logit("OXLANAPP::SetApplication language library %s, handle= %08x, gLocale= %d\n",
           path.Safe(), (unsigned)(UINT_PTR)module, gLocale);
     if (module) {

@@ -52,10 +52,18 @@ class OXLANAPP {
   // First thing in the process: the default library search becomes the system folder only
   // (SetDefaultDllDirectories where the system has it, else SetDllDirectoryA("")).
   static bool RestrictLibrarySearch();
+  // Where that search cannot be limited: the system libraries that the window, shell, COM and
+  // security code load by name later on are loaded now by their full path in the system
+  // folder, so that the later load finds them and never looks beside the program. Returns how
+  // many were loaded; `names` (when given) receives the list, null-terminated.
+  static int PreloadSystemLibraries(const char* const** names = nullptr);
   // The system folder + "\" + fileName; null when the folder cannot be read.
   static STRING SystemLibraryPath(const char* fileName);
   // The running program's own folder + "\" + fileName; null when its path cannot be read.
   static STRING ProgramLibraryPath(const char* fileName);
   // Loads the library at `path` (a full path) with its own folder serving its dependencies.
   static HMODULE LoadLibraryByPath(const STRING& path);
+  // Maps the library at `path` for its resources only (strings, templates, icons): none of its
+  // code runs and none of its imports is loaded. Its handle serves the resource functions only.
+  static HMODULE LoadResourceLibrary(const STRING& path);
 };

@@ -21,6 +21,8 @@
 #define IDS_COPY_WHY_OTHER 3474
 #define IDS_COPY_FAILED 3475
 #define IDS_COPY_DAMAGED 3476
+// No journal of the copy can be begun ("$DIR": the folder of the journals): the setup stops.
+#define IDS_COPY_NO_JOURNAL 3481
 
 // Program group step: page template with the group choice (401 user, 402 all users, 403 none)
 // and the desktop icon box (301); heading and sub-heading; the uninstall shortcut's name.

@@ -5,6 +5,9 @@
 #include "core/binary.h"
 #include "frame/oxlan.h"
 #include "os/osysfile.h"
+#include "setup/journalfolder.h"
+#include "setup/namerules.h"
+#include "setup/systemfolders.h"
 
 namespace {
 
@@ -55,12 +58,61 @@ void DeleteFiles(const STRING& folder) {
   FindClose(find);
 }
 
-// A file name made of the product's key: characters that no file name may hold become "_".
-STRING FolderName(const STRING& product) {
-  STRING name = product.HasText() ? product : STRING("setup");
-  for (int i = 0; i < name.StrLen; i++)
-    if (strchr("\\/:*?\"<>|", name.Buffer[i]) || (unsigned char)name.Buffer[i] < 32) name.Buffer[i] = '_';
+// A name for this run that nobody can have made in advance: `folder` + "." + 8 hex digits.
+STRING FreshName(const STRING& folder, int attempt) {
+  LARGE_INTEGER counter;
+  QueryPerformanceCounter(&counter);
+  unsigned long mixed = counter.LowPart ^ (unsigned long)(counter.HighPart * 2654435761u) ^
+                        (GetCurrentProcessId() << 16) ^ ((unsigned long)attempt * 0x9E3779B9u) ^ GetTickCount();
+  STRING name;
+  name.Format("%s.%08lX", folder.Safe(), mixed);
   return name;
+}
+
+// `preferred` when it is a trusted folder or can be made now; otherwise (logged, and left as it
+// is) a new folder beside it under a name of its own. Null when no folder can be had.
+STRING UsableFolder(const STRING& preferred) {
+  if (GetFileAttributesA(preferred.Safe()) == INVALID_FILE_ATTRIBUTES && JOURNALFOLDER::Make(preferred))
+    return preferred;
+  STRING why = JOURNALFOLDER::Check(preferred);
+  if (why.IsNull()) return preferred;
+  Logit("SETUP::CopyJournal %s is not used and not deleted through: %s\n", preferred.Safe(), why.Safe());
+  for (int attempt = 0; attempt < 16; attempt++) {
+    STRING fresh = FreshName(preferred, attempt);
+    if (JOURNALFOLDER::Make(fresh)) return fresh;
+  }
+  return STRING();
+}
+
+// `name` is `own` or a folder that UsableFolder made in its place.
+bool IsOwnOrFresh(const STRING& name, const STRING& own) {
+  if (SamePath(name, own)) return true;
+  if (name.StrLen != own.StrLen + 9 || !SamePath(name.Left(own.StrLen), own) || name.At(own.StrLen) != '.')
+    return false;
+  for (int i = own.StrLen + 1; i < name.StrLen; i++)
+    if (!strchr("0123456789ABCDEF", name.At(i))) return false;
+  return true;
+}
+
+// The folders of `parent` that IsOwnOrFresh takes for `own`, full paths.
+std::vector<STRING> OwnFolders(const STRING& parent, const STRING& own) {
+  std::vector<STRING> found;
+  WIN32_FIND_DATAA entry;
+  HANDLE find = FindFirstFileA(Joined(parent, "*").Safe(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return found;
+  do {
+    if (IsOwnOrFresh(STRING(entry.cFileName), own)) found.push_back(Joined(parent, entry.cFileName));
+  } while (FindNextFileA(find, &entry));
+  FindClose(find);
+  return found;
+}
+
+// A kept copy's name: a plain number, as Prepare makes them.
+bool IsKeptName(const STRING& name) {
+  if (name.StrLen < 1 || name.StrLen > 10) return false;
+  for (int i = 0; i < name.StrLen; i++)
+    if (name.At(i) < '0' || name.At(i) > '9') return false;
+  return true;
 }
 
 }  // namespace
@@ -77,6 +129,42 @@ STRING COPYJOURNAL::BaseFolder() {
 
 STRING COPYJOURNAL::RunFolder(const STRING& product) {
   return Joined(BaseFolder(), FolderName(product).Safe());
+}
+
+STRING COPYJOURNAL::FolderName(const STRING& product) {
+  STRING name = product.HasText() ? product : STRING("setup");
+  for (int i = 0; i < name.StrLen; i++) {
+    unsigned char c = (unsigned char)name.Buffer[i];
+    if (c < 32 || c == 0x7F || strchr("\\/:*?\"<>|", c)) name.Buffer[i] = '_';
+  }
+  // The system drops trailing dots and blanks: ".." would name the folder above, "a." that of "a".
+  for (int i = name.StrLen - 1; i >= 0 && (name.Buffer[i] == '.' || name.Buffer[i] == ' '); i--)
+    name.Buffer[i] = '_';
+  // What is left that no folder may be called is a device name ("CON", "nul.txt").
+  if (!NAMERULES::IsInsideName(name)) name = "_" || name;
+  return name;
+}
+
+STRING COPYJOURNAL::Refusal(const JOURNALRUN& run, const STRING& product) {
+  STRING why;
+  if (!SamePath(run.Product, product)) {
+    why.Format("it belongs to %s", run.Product.Safe());
+  } else if (!NAMERULES::IsAbsoluteFolder(run.InstallDir) || NAMERULES::IsDriveRoot(run.InstallDir)) {
+    why.Format("its install folder '%s' is not a plain folder", run.InstallDir.Safe());
+  }
+  for (size_t i = 0; why.IsNull() && i < run.Entries.size(); i++) {
+    const JOURNALENTRY& e = run.Entries[i];
+    // Written by this program, a path lies inside the install folder; a folder entry may also
+    // be the install folder or one above it that the copy had to make.
+    bool plain = NAMERULES::IsAbsoluteFolder(e.Path) && !NAMERULES::IsDriveRoot(e.Path);
+    bool inside = NAMERULES::IsBelow(e.Path, run.InstallDir) ||
+                  (e.Kind == JOURNALENTRY::DIRECTORY && NAMERULES::IsSameOrBelow(run.InstallDir, e.Path));
+    if (e.Kind == JOURNALENTRY::KEPTFILE && !IsKeptName(e.Kept))
+      why.Format("the kept name '%s' is not a number", e.Kept.Safe());
+    else if (!plain || !inside)
+      why.Format("'%s' lies outside its install folder %s", e.Path.Safe(), run.InstallDir.Safe());
+  }
+  return why;
 }
 
 bool COPYJOURNAL::Parse(const STRING& text, JOURNALRUN* run) {
@@ -182,11 +270,22 @@ bool COPYJOURNAL::Begin(const STRING& product, const STRING& installDir) {
   folders_.clear();
   run_.Product = product;
   run_.InstallDir = installDir;
-  runFolder_ = RunFolder(product);
-  journalPath_ = Joined(runFolder_, kJournalName);
   keptCount_ = 0;
-  FILENAME(BaseFolder()).MkDir();
-  FILENAME(runFolder_).MkDir();
+  // Only folders that nobody but SYSTEM and Administrators can have written to hold a journal:
+  // the next start obeys what it finds there.
+  STRING base;
+  runFolder_ = STRING();
+  // Twice: another product's run may remove the empty folder of run folders in between.
+  for (int attempt = 0; attempt < 2 && runFolder_.IsNull(); attempt++) {
+    base = UsableFolder(BaseFolder());
+    if (base.HasText()) runFolder_ = UsableFolder(Joined(base, FolderName(product).Safe()));
+  }
+  if (runFolder_.IsNull()) {
+    Logit("SETUP::CopyJournal no folder can hold the journal of %s\n", product.Safe());
+    if (base.HasText()) RemoveEmptyBase(base);
+    return false;
+  }
+  journalPath_ = Joined(runFolder_, kJournalName);
   FILENAME(Joined(runFolder_, kKeptName)).MkDir();
   HANDLE lock = CreateFileA(Joined(runFolder_, kLockName).Safe(), GENERIC_WRITE, 0, nullptr,
                             CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
@@ -306,6 +405,14 @@ void COPYJOURNAL::RemoveRunFolder(const STRING& runFolder, bool afterRestart) {
   FILENAME(kept).RmDir();
   DeleteFiles(runFolder);
   if (!FILENAME(runFolder).RmDir()) Logit("SETUP::CopyJournal cannot remove %s\n", runFolder.Safe());
+  RemoveEmptyBase(FILENAME(runFolder).GetPath());
+}
+
+void COPYJOURNAL::RemoveEmptyBase(const STRING& base) {
+  FILENAME folder(base);
+  // Only the folder of all run folders (or one made in its place), and only when empty.
+  if (!IsOwnOrFresh(folder.GetName(), FILENAME(BaseFolder()).GetName())) return;
+  if (RemoveDirectoryA(folder.Safe())) Logit("SETUP::CopyJournal removed the empty %s\n", folder.Safe());
 }
 
 COPYJOURNAL::~COPYJOURNAL() { Unlock(); }
@@ -392,43 +499,66 @@ bool COPYJOURNAL::Undo(const STRING& runFolder, const JOURNALRUN& run) {
 bool COPYJOURNAL::Recover(const STRING& product, bool* serviceStopped, STRING* installDir) {
   *serviceStopped = false;
   bool found = false;
-  STRING base = BaseFolder();
-  WIN32_FIND_DATAA entry;
-  HANDLE find = FindFirstFileA(Joined(base, "*").Safe(), &entry);
-  if (find == INVALID_HANDLE_VALUE) return false;
-  do {
-    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || entry.cFileName[0] == '.') continue;
-    STRING folder = Joined(base, entry.cFileName);
-    STRING journal = Joined(folder, kJournalName);
-    if (!FILENAME(journal).Exists()) continue;
-    BINARY text;
-    JOURNALRUN run;
-    bool ours = SamePath(folder, RunFolder(product));
-    if (!text.Load(journal, "rb") || !Parse(text, &run)) {
-      Logit("SETUP::Install unreadable setup journal %s: left alone\n", journal.Safe());
+  FILENAME standard(BaseFolder());
+  for (const STRING& base : OwnFolders(standard.GetPath(), standard.GetName())) {
+    // A folder that someone else could have written to is not read, nor deleted through.
+    STRING why = JOURNALFOLDER::Check(base);
+    if (why.HasText()) {
+      Logit("SETUP::Install journal folder %s left alone: %s\n", base.Safe(), why.Safe());
       continue;
     }
-    // The lock goes with the process that held it, so only a live run still holds it.
-    HANDLE lock = CreateFileA(Joined(folder, kLockName).Safe(), GENERIC_WRITE, 0, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    if (lock == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION) {
-      Logit("SETUP::Install copy of %s into %s is still running: left alone\n", run.Product.Safe(),
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA(Joined(base, "*").Safe(), &entry);
+    if (find == INVALID_HANDLE_VALUE) continue;
+    do {
+      if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || entry.cFileName[0] == '.') continue;
+      STRING folder = Joined(base, entry.cFileName);
+      STRING journal = Joined(folder, kJournalName);
+      if (!FILENAME(journal).Exists()) continue;
+      why = JOURNALFOLDER::Check(folder);
+      if (why.HasText()) {
+        Logit("SETUP::Install setup journal %s left alone: %s\n", journal.Safe(), why.Safe());
+        continue;
+      }
+      BINARY text;
+      JOURNALRUN run;
+      bool ours = IsOwnOrFresh(STRING(entry.cFileName), FolderName(product));
+      if (!text.Load(journal, "rb") || !Parse(text, &run)) {
+        Logit("SETUP::Install unreadable setup journal %s: left alone\n", journal.Safe());
+        continue;
+      }
+      // The lock goes with the process that held it, so only a live run still holds it.
+      HANDLE lock = CreateFileA(Joined(folder, kLockName).Safe(), GENERIC_WRITE, 0, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+      if (lock == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION) {
+        Logit("SETUP::Install copy of %s into %s is still running: left alone\n", run.Product.Safe(),
+              run.InstallDir.Safe());
+        continue;
+      }
+      if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
+      if (!ours || !SamePath(run.Product, product)) {
+        Logit("SETUP::Install unfinished copy of %s into %s: another product, left alone\n",
+              run.Product.Safe(), run.InstallDir.Safe());
+        continue;
+      }
+      // Checked before it is obeyed: a journal that names anything a copy of this product
+      // cannot have written is refused as a whole.
+      why = Refusal(run, product);
+      if (why.IsNull() && !SYSTEMFOLDERS().IsProductFolder(run.InstallDir))
+        why.Format("its install folder %s is not a folder of its own", run.InstallDir.Safe());
+      if (why.HasText()) {
+        Logit("SETUP::Install setup journal %s refused, nothing changed: %s\n", journal.Safe(), why.Safe());
+        continue;
+      }
+      Logit("SETUP::Install unfinished copy of %s into %s found: rolling it back\n", run.Product.Safe(),
             run.InstallDir.Safe());
-      continue;
-    }
-    if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
-    if (!ours || !SamePath(run.Product, product)) {
-      Logit("SETUP::Install unfinished copy of %s into %s: another product, left alone\n",
-            run.Product.Safe(), run.InstallDir.Safe());
-      continue;
-    }
-    Logit("SETUP::Install unfinished copy of %s into %s found: rolling it back\n", run.Product.Safe(),
-          run.InstallDir.Safe());
-    Undo(folder, run);
-    found = true;
-    *serviceStopped = run.ServiceStopped;
-    *installDir = run.InstallDir;
-  } while (FindNextFileA(find, &entry));
-  FindClose(find);
+      Undo(folder, run);
+      found = true;
+      *serviceStopped = run.ServiceStopped;
+      *installDir = run.InstallDir;
+    } while (FindNextFileA(find, &entry));
+    FindClose(find);
+    RemoveEmptyBase(base);
+  }
   return found;
 }

@@ -36,8 +36,16 @@ class COPYJOURNAL {
 
   // The folder below which every product has its run folder (the machine's application data).
   static STRING BaseFolder();
-  // The run folder of `product`.
+  // The run folder of `product`. Begin uses it only while it is trusted, else one of a new name
+  // beside it (and the same for the folder of the run folders).
   static STRING RunFolder(const STRING& product);
+  // The run folder's name made of the product's key: never empty, "." or "..", a device name
+  // or anything with a separator, wildcard or control character.
+  static STRING FolderName(const STRING& product);
+  // Why a journal read back for `product` must not be obeyed; null when it may: every path
+  // inside its install folder (folder entries also that folder or one above it), kept names
+  // plain numbers, the install folder a plain absolute one.
+  static STRING Refusal(const JOURNALRUN& run, const STRING& product);
   // The journal's text read back; false for a text that is not a journal. Plain parsing.
   static bool Parse(const STRING& text, JOURNALRUN* run);
 
@@ -62,8 +70,9 @@ class COPYJOURNAL {
   bool Rollback();
 
   // At the start of a setup: undoes a run of `product` that never ended (a crash) and logs the
-  // unfinished runs of other products. A run whose setup is still running is left alone. True when there was one; `serviceStopped` and
-  // `installDir` tell what it had stopped.
+  // unfinished runs of other products. A run whose setup is still running, one in a folder that
+  // is not trusted and one whose journal Refusal refuses are left alone. True when there was
+  // one; `serviceStopped` and `installDir` tell what it had stopped.
   static bool Recover(const STRING& product, bool* serviceStopped, STRING* installDir);
 
  private:
@@ -79,6 +88,8 @@ class COPYJOURNAL {
   bool MissingFolders(const FILENAME& folder, std::vector<JOURNALENTRY>* added);
   static bool Undo(const STRING& runFolder, const JOURNALRUN& run);
   static void RemoveRunFolder(const STRING& runFolder, bool afterRestart);
+  // Removes `base` when it is the folder of the run folders (or its stand-in) and empty.
+  static void RemoveEmptyBase(const STRING& base);
   void Unlock();
 
   bool active_ = false;

@@ -41,6 +41,7 @@ struct COPYWORKER {
   volatile LONG asking;   // the cancel question is open: the copy waits for its answer
   volatile LONG stop;     // the user confirmed a cancel: stop after the entry in hand
   volatile LONG copying;  // until the files are in place a cancel stops and rolls back
+  COPYJOURNAL* journal;   // begun before the worker starts: no copy runs without one
 };
 
 enum COPYEND { COPY_DONE, COPY_GAVEUP, COPY_STOPPED, COPY_DAMAGED };
@@ -247,11 +248,7 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
   SETUP::CallNewSetupHook(fpNewSetupHook, HOOKCOPYSTART, 0, frameWindow, progressWindow, 0,
                           gInstallType.ToInt());
 
-  // Everything the copy changes is journaled, so that an interrupted copy can be undone.
-  COPYJOURNAL journal;
-  if (!journal.Begin(SETUP::ProductKey(), gInstallDir))
-    Logit("SETUP::ActualCopy without a journal: an interrupted copy cannot be undone\n");
-
+  COPYJOURNAL& journal = *w.journal;
   int exitCode = 0;
   bool serviceStopped = SETUP::RunServiceProgram(gInstallDir, "/STOP", &exitCode) && exitCode == 0;
   if (serviceStopped) {
@@ -365,7 +362,20 @@ int CopyStep(SETUPDIALOGBOX* frame, DATADIALOG* page) {
   const int buttons[] = {IDC_FRAME_BACK, IDC_FRAME_NEXT};
   for (int id : buttons) EnableWindow(GetDlgItem(frame->hWnd, id), FALSE);
 
-  COPYWORKER worker = {frame, progress, page, 0, 0, 1};
+  // Everything the copy changes is journaled, so that an interrupted copy can be undone; a copy
+  // that could not be undone does not start.
+  COPYJOURNAL journal;
+  if (!journal.Begin(SETUP::ProductKey(), gInstallDir)) {
+    Logit("SETUP::CopyStep no journal can be begun: the setup stops before anything changes\n");
+    RUNOUTCOME::SetCopy(COPYSTEP_REFUSED);
+    STRING text = OSYS::GetStringFromResource(IDS_COPY_NO_JOURNAL);
+    text.Replace("$DIR", COPYJOURNAL::BaseFolder().Safe());
+    WINOXLAN::ErrorMsgBox(frame->hWnd, OSYS::GetStringFromResource(IDS_SETUP_CAPTION).Safe(), text.Safe());
+    frame->CancelConfirmed = true;
+    delete progress;
+    return STEPCANCEL;
+  }
+  COPYWORKER worker = {frame, progress, page, 0, 0, 1, &journal};
   HANDLE thread = OSYS::CreateThread(SETUP::ActualCopy, &worker);
   if (!thread) {
     // Without a worker nothing would ever enable the buttons again.

@@ -24,6 +24,7 @@
 #include "setup/payloadcheck.h"
 #include "setup/setupconfig.h"
 #include "setup/setupdialog.h"
+#include "setup/systemfolders.h"
 #include "setup/uninstallrecord.h"
 #include "setup/unattended.h"
 #include "toolkit/msgbox.h"
@@ -115,13 +116,24 @@ bool ContinueWithoutLines(const char* file, const std::vector<HASHPROBLEM>& prob
   return goOn;
 }
 
-// A copy of this product that a crash interrupted is undone before anything else happens.
+STRING EarlierInstallDir();
+
+// A copy of this product that a crash interrupted is undone before anything else happens. The
+// service program it had stopped is started again only from the folder that the product's
+// uninstall record names: a journal's folder alone never chooses a program to run.
 void RecoverInterruptedCopy() {
   bool serviceStopped = false;
   STRING installDir;
-  if (!COPYJOURNAL::Recover(SETUP::ProductKey(), &serviceStopped, &installDir)) return;
+  if (!COPYJOURNAL::Recover(SETUP::ProductKey(), &serviceStopped, &installDir) || !serviceStopped) return;
+  STRING recorded = EarlierInstallDir();
+  if (recorded.IsNull() ||
+      STRING::Compare(SYSTEMFOLDERS::Comparable(recorded).Safe(), SYSTEMFOLDERS::Comparable(installDir).Safe()) != 0) {
+    Logit("SETUP::Install service program in %s not started: the uninstall record names %s\n",
+          installDir.Safe(), recorded.IsNull() ? "no folder" : recorded.Safe());
+    return;
+  }
   int exitCode = 0;
-  if (serviceStopped && SETUP::RunServiceProgram(installDir, "/START", &exitCode))
+  if (SETUP::RunServiceProgram(recorded, "/START", &exitCode))
     Logit("SETUP::Install Application Service was restarted after the rollback\n");
 }
 

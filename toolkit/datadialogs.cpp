@@ -11,10 +11,21 @@
 
 DIALOG::DIALOG(int templateId, HWND parent, HINSTANCE instance) {
   Id = templateId;
-  HINSTANCE module = instance ? instance : ResourceInstance();
-  // WM_INITDIALOG attaches the window to this object before the call returns.
-  HWND created = CreateDialogParamA(module, MAKEINTRESOURCEA(templateId), parent, DialogProc,
-                                    (LPARAM)this);
+  HWND created = nullptr;
+  if (instance) {
+    // A hook library's own template: its controls may be classes that library registered.
+    created = CreateDialogParamA(instance, MAKEINTRESOURCEA(templateId), parent, DialogProc, (LPARAM)this);
+  } else {
+    // The template is read from the language library, the window belongs to the program: a
+    // library loaded as resources only is no module that windows could belong to.
+    HINSTANCE module = ResourceInstance();
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(templateId), MAKEINTRESOURCEA(5) /* RT_DIALOG */);
+    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    const DLGTEMPLATE* dialogTemplate = loaded ? static_cast<const DLGTEMPLATE*>(LockResource(loaded)) : nullptr;
+    // WM_INITDIALOG attaches the window to this object before the call returns.
+    if (dialogTemplate)
+      created = CreateDialogIndirectParamA(ClassInstance(), dialogTemplate, parent, DialogProc, (LPARAM)this);
+  }
   hWnd = created;
   AutoDestroy = true;
   Logit("DIALOG::DIALOG template %d parent %08x hwnd %08x\n", templateId,

@@ -35,7 +35,7 @@ void CONTROL::Create(HWND parent, int id, const char* className, DWORD style, co
   Logit("CONTROL::CONTROL %d\n", IsWindow(parent) ? 1 : 0);
   hWnd = CreateWindowExA(exStyle, className, text, style | WS_CHILD, rect.left, rect.top,
                          rect.right - rect.left, rect.bottom - rect.top, parent,
-                         (HMENU)(INT_PTR)id, ResourceInstance(), nullptr);
+                         (HMENU)(INT_PTR)id, ClassInstance(), nullptr);
   ASSERT_TEXT(hWnd, "this->hWnd");
   Id = id;
   AutoDestroy = true;

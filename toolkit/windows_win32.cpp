@@ -68,7 +68,7 @@ WINDOW::WINDOW(DWORD style, const char* title, int x, int y, int width, int heig
   else
     menu = menuId ? LoadMenuA(ResourceInstance(), MAKEINTRESOURCEA(menuId)) : nullptr;
   HWND created = CreateWindowExA(0, className, title, style | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, x,
-                                 y, width, height, parent, menu, ResourceInstance(), this);
+                                 y, width, height, parent, menu, ClassInstance(), this);
   hWnd = created;
   AutoDestroy = true;
 }
@@ -333,9 +333,11 @@ HINSTANCE WINDOW::ResourceInstance() {
   return gResourceModule ? (HINSTANCE)gResourceModule : GetModuleHandleA(nullptr);
 }
 
+HINSTANCE WINDOW::ClassInstance() { return GetModuleHandleA(nullptr); }
+
 ATOM WINDOW::RegisterWindowClass(const char* className, WNDPROC proc, UINT style, int iconId,
                                  HINSTANCE instance, HCURSOR cursor) {
-  HINSTANCE module = instance ? instance : ResourceInstance();
+  HINSTANCE module = instance ? instance : ClassInstance();
   WNDCLASSA wc;
   ZeroMemory(&wc, sizeof wc);
   wc.style = style;

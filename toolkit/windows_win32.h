@@ -151,6 +151,9 @@ class WINDOW : public BASEWINDOW {
                                   HINSTANCE instance = nullptr, HCURSOR cursor = nullptr);
   // The window procedure of every toolkit window class.
   static LRESULT CALLBACK ToolkitWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-  // The module that toolkit classes, windows and menus come from.
+  // The module that templates, menus, icons and texts come from: the language library, loaded
+  // as resources only, so no window or class may belong to it.
   static HINSTANCE ResourceInstance();
+  // The module that toolkit classes and windows belong to: the program itself.
+  static HINSTANCE ClassInstance();
 };

@@ -10,8 +10,14 @@
 #include <string>
 #include <thread>
 
+#include "frame/oxlan.h"
+#include "frame/oxlanapp.h"
+#include "os/osys.h"
+#include "resources/strings.h"
 #include "tests/support/testfiles.h"
+#include "tests/support/testfolders.h"
 #include "tests/support/testpaths.h"
+#include "toolkit/datadialogs.h"
 
 namespace {
 
@@ -94,6 +100,63 @@ TEST(LanguageLibrary, NoLibraryEndsWithExitCode99) {
   ChildRun run = RunSetup(dir, "-LANG GER");
   EXPECT_EQ(run.exitCode, 99u);
   EXPECT_EQ(run.boxText, "DLL not found:\r" + dir + "\\setupenglish.dll");
+}
+
+// A language library with start-up code (the English texts and templates beside code that
+// leaves "<its path>.loaded"), planted as setupenglish.dll: setup.exe takes its texts and runs
+// none of its code. Loaded as code, the same file leaves its marker, so the check can fail.
+TEST(LanguageLibrary, PlantedLibraryRunsNoCode) {
+  std::string dir = MakeFolder("planted", {});
+  std::string planted = dir + "\\setupenglish.dll", marker = planted + ".loaded";
+  ASSERT_TRUE(CopyFileA((kBin + "\\plantedlanguage.dll").c_str(), planted.c_str(), FALSE));
+  DeleteFileA(marker.c_str());
+  ChildRun run = RunSetup(dir, "/LOGIT:lang.log -ORDER");
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(run.boxText, "");
+  EXPECT_FALSE(Exists(marker)) << "the library's start-up code ran";
+  std::string log = ReadFile(dir + "\\lang.log");
+  EXPECT_NE(log.find("LoadResourceLibrary " + planted + " handle="), std::string::npos) << log;
+
+  // In this process: texts and a dialog template from the library loaded as resources only.
+  HMODULE module = OXLANAPP::LoadResourceLibrary(STRING(planted.c_str()));
+  ASSERT_NE(module, nullptr);
+  EXPECT_FALSE(Exists(marker));
+  EXPECT_STREQ(OSYS::GetStringFromResource(IDS_SETUP_CAPTION, (INT_PTR)module).Safe(), "OxLan Setup");
+  HMODULE before = gResourceModule;
+  gResourceModule = module;
+  {
+    DIALOG frame(IDD_SETUPFRAME, nullptr);
+    ASSERT_NE(frame.hWnd, nullptr);
+    EXPECT_NE(GetDlgItem(frame.hWnd, IDC_FRAME_NEXT), nullptr);
+    EXPECT_EQ((HINSTANCE)GetWindowLongPtrA(frame.hWnd, GWLP_HINSTANCE), GetModuleHandleA(nullptr));
+  }
+  gResourceModule = before;
+  FreeLibrary(module);
+
+  EXPECT_EQ(LoadLibraryA(planted.c_str()), nullptr);  // its start-up code refuses to stay
+  EXPECT_TRUE(Exists(marker)) << "the planted library has no start-up code to show";
+  DeleteFileA(marker.c_str());
+}
+
+// Where the library search cannot be limited, the libraries that the system loads later by
+// name are loaded first from the system folder, each by its full path.
+TEST(LibrarySearch, LateLibrariesComeFromTheSystemFolder) {
+  const char* const* names = nullptr;
+  int loaded = OXLANAPP::PreloadSystemLibraries(&names);
+  ASSERT_NE(names, nullptr);
+  EXPECT_GT(loaded, 0);
+  int present = 0;
+  for (const char* const* name = names; *name; name++) {
+    std::string system = OXLANAPP::SystemLibraryPath(*name).Safe();
+    if (GetFileAttributesA(system.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+    present++;
+    HMODULE module = GetModuleHandleA(*name);
+    ASSERT_NE(module, nullptr) << *name;
+    char path[MAX_PATH] = "";
+    GetModuleFileNameA(module, path, sizeof path);
+    EXPECT_EQ(lstrcmpiA(path, system.c_str()), 0) << *name << " from " << path;
+  }
+  EXPECT_EQ(loaded, present);
 }
 
 }  // namespace

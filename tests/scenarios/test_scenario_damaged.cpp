@@ -284,39 +284,41 @@ TEST(Damaged, VerifyChecksTheFolderWithoutInstalling) {
   }
 }
 
-// The journal of a copy that never ended (written as the copy step writes it): the next start
-// puts the kept file back and removes the new one before the first page, and logs it; the
-// unfinished run of another product stays.
-TEST(Damaged, UnfinishedCopyIsUndoneAtTheNextStart) {
-  SCENARIO s("ScRecover");
-  const std::string other = RunFolderOf("ScRecoverOther"), mine = RunFolderOf(s.Tag);
-  RemoveTree(other);
+// A journal planted in the common data folder by someone without rights, as a copy of the
+// product would leave it: it would delete a file elsewhere, move the planter's file over
+// another and restart a planted service program. The next setup reads nothing of it: the
+// markers stay, the planted files stay, and the log says why.
+TEST(Damaged, APlantedJournalIsNotObeyed) {
+  SCENARIO s("ScPlantedJournal");
+  const std::string base = ShellFolder(CSIDL_COMMON_APPDATA) + "\\OxLan Setup", mine = RunFolderOf(s.Tag);
+  const std::string victims = ShellFolder(CSIDL_COMMON_APPDATA) + "\\ScPlantedJournalVictims";
   RemoveTree(mine);
-  CreateDirectoryA(s.InstallDir.c_str(), nullptr);
-  WriteFile(s.InstallDir + "\\readme.txt", "new readme\r\n");
-  WriteFile(s.InstallDir + "\\leftover.txt", "new file\r\n");
-  CreateDirectoryA((ShellFolder(CSIDL_COMMON_APPDATA) + "\\OxLan Setup").c_str(), nullptr);
-  for (const std::string& folder : {mine, other}) {
-    CreateDirectoryA(folder.c_str(), nullptr);
-    CreateDirectoryA((folder + "\\kept").c_str(), nullptr);
-    WriteFile(folder + "\\kept\\1", "old readme\r\n");
-  }
-  WriteFile(mine + "\\journal", "OxLan setup journal 1\r\nproduct " + s.Tag + "\r\ninstalldir " +
-                                    s.InstallDir + "\r\nkept 1 " + s.InstallDir + "\\readme.txt\r\nnew " +
-                                    s.InstallDir + "\\leftover.txt\r\n");
-  WriteFile(other + "\\journal", "OxLan setup journal 1\r\nproduct ScRecoverOther\r\ninstalldir C:\\Other\r\n");
+  RemoveTree(victims);
+  CreateDirectoryA(victims.c_str(), nullptr);
+  WriteFile(victims + "\\delete-me.txt", "marker 1");
+  WriteFile(victims + "\\overwrite-me.txt", "marker 2");
+  WriteFile(victims + "\\service.exe", "not a program");
+  CreateDirectoryA(base.c_str(), nullptr);
+  CreateDirectoryA(mine.c_str(), nullptr);
+  CreateDirectoryA((mine + "\\kept").c_str(), nullptr);
+  WriteFile(mine + "\\kept\\1", "the planter's");
+  WriteFile(mine + "\\journal", "OxLan setup journal 1\r\nproduct " + s.Tag + "\r\ninstalldir " + victims +
+                                    "\r\nservice\r\nnew " + victims + "\\delete-me.txt\r\nkept 1 " + victims +
+                                    "\\overwrite-me.txt\r\n");
 
   PILOTRUN run = s.Run(s.Cancel(2912) + "exit");
   EXPECT_EQ(run.PilotExit, 0) << run.Report;
-  EXPECT_EQ(ReadFile(s.InstallDir + "\\readme.txt"), "old readme\r\n");
-  EXPECT_FALSE(FileExists(s.InstallDir + "\\leftover.txt"));
-  EXPECT_FALSE(DirExists(mine));
-  EXPECT_TRUE(FileExists(other + "\\journal"));
+  EXPECT_EQ(ReadFile(victims + "\\delete-me.txt"), "marker 1");
+  EXPECT_EQ(ReadFile(victims + "\\overwrite-me.txt"), "marker 2");
+  EXPECT_EQ(ReadFile(mine + "\\kept\\1"), "the planter's");
+  EXPECT_TRUE(FileExists(mine + "\\journal"));
   std::string log = ReadFile(s.Dist + "\\setup.log");
-  EXPECT_NE(log.find("unfinished copy of ScRecover into"), std::string::npos) << log;
-  EXPECT_NE(log.find("put back " + s.InstallDir + "\\readme.txt"), std::string::npos) << log;
-  EXPECT_NE(log.find("ScRecoverOther into C:\\Other: another product, left alone"), std::string::npos);
-  RemoveTree(other);
+  EXPECT_EQ(log.find("rolling it back"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Application Service was restarted"), std::string::npos) << log;
+  EXPECT_NE(log.find(" left alone: "), std::string::npos) << log;
+  RemoveTree(mine);
+  RemoveTree(victims);
+  RemoveDirectoryA(base.c_str());
   s.Forget();
 }
 

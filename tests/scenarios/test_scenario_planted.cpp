@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "tests/scenarios/scenario.h"
+#include "tests/support/testpaths.h"
 
 namespace {
 
@@ -103,6 +104,101 @@ TEST(Planted, NoLibraryLoadedFromTheProgramsFolderOrThePath) {
 
   for (const std::string& folder : {s.Dist, s.InstallDir, onPath})
     EXPECT_TRUE(Markers(folder).empty()) << folder << ": " << (Markers(folder).empty() ? "" : Markers(folder)[0]);
+}
+
+// A language library with start-up code planted as setupenglish.dll (in a download folder
+// beside setup.exe): the installation and its removal take their texts and pages from it, and
+// its code never runs, neither in the distribution folder, nor installed, nor in the removal's
+// copy in TEMP.
+TEST(Planted, LanguageLibraryWithStartUpCodeRunsNothing) {
+  SCENARIO s("ScPlantedLang");
+  std::string planted = s.Dist + "\\setupenglish.dll";
+  ASSERT_TRUE(CopyFileA(PilotProgramPath("plantedlanguage.dll").c_str(), planted.c_str(), FALSE));
+  WATCHEDRUN install = RunWatched(s.Command("/VERYSILENT"));
+  ASSERT_TRUE(install.Ended);
+  EXPECT_EQ(install.Exit, 0u);
+  ExpectInstalled(s, s.InstallDir, "1.2", true, true);
+  std::string command;
+  ASSERT_TRUE(RegText(HKEY_LOCAL_MACHINE, s.UninstallKey(), "UninstallString", &command));
+  WATCHEDRUN removal = RunWatched(command + " /VERYSILENT \"/LOGIT:" + s.Dist + "\\remove.log\"");
+  ASSERT_TRUE(removal.Ended);
+  EXPECT_EQ(removal.Exit, 0u);
+  ExpectRemoved(s);
+  for (const std::string& folder : {s.Dist, s.InstallDir})
+    EXPECT_TRUE(Markers(folder).empty()) << folder << ": " << (Markers(folder).empty() ? "" : Markers(folder)[0]);
+  std::string log = ReadFile(s.Dist + "\\setup.log") + ReadFile(s.Dist + "\\remove.log");
+  EXPECT_NE(log.find("LoadResourceLibrary " + planted + " handle="), std::string::npos) << log;
+  // The removal's copy in TEMP leaves its marker beside itself, in a folder of its own.
+  char temp[MAX_PATH] = "";
+  GetTempPathA(sizeof temp, temp);
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA((std::string(temp) + "*").c_str(), &found);
+  for (bool more = h != INVALID_HANDLE_VALUE; more; more = FindNextFileA(h, &found)) {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && found.cFileName[0] != '.') {
+      EXPECT_TRUE(Markers(std::string(temp) + found.cFileName).empty()) << found.cFileName;
+    }
+  }
+  if (h != INVALID_HANDLE_VALUE) FindClose(h);
+  s.Forget();
+}
+
+// A run folder planted as a link to a folder of someone else's files: a completed installation
+// neither journals through it nor deletes through it, and logs why.
+TEST(Planted, RunFolderThatIsALink) {
+  SCENARIO s("ScPlantedLink", UnattendedKeys());
+  std::string data = ShellFolder(CSIDL_COMMON_APPDATA);
+  std::string base = data + "\\OxLan Setup", link = base + "\\" + s.Tag;
+  std::string victim = data + "\\ScPlantedLinkVictim";
+  RemoveTree(victim);
+  CreateDirectoryA(victim.c_str(), nullptr);
+  WriteFile(victim + "\\keep.txt", "someone else's");
+  WriteFile(victim + "\\journal", "someone else's journal");
+  CreateDirectoryA(base.c_str(), nullptr);
+  ASSERT_TRUE(MakeHostLink(victim, link));
+  ASSERT_TRUE(GetFileAttributesA(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+
+  ExpectCompleted(s.Run(s.Finish() + "exit 0 60"), "linked run folder");
+  ExpectInstalled(s, s.InstallDir, "1.2", true, true);
+  EXPECT_EQ(ReadFile(victim + "\\keep.txt"), "someone else's");
+  EXPECT_EQ(ReadFile(victim + "\\journal"), "someone else's journal");
+  std::string log = ReadFile(s.Dist + "\\setup.log");
+  EXPECT_NE(log.find("is not used and not deleted through: "), std::string::npos) << log;
+  EXPECT_TRUE(RunHostShell("rm -f '" + UnixPath(link) + "'"));
+  RemoveTree(victim);
+  RemoveDirectoryA(base.c_str());
+  s.Forget();
+}
+
+// An IniKey that is no plain name (".." would make the run folder the common data folder
+// itself): the run folder gets a plain name of its own, and a completed installation leaves
+// the files of the data folder alone.
+TEST(Planted, IniKeyThatIsNoPlainName) {
+  std::vector<CONFIGLINE> keys = UnattendedKeys();
+  keys.push_back({"IniKey", ".."});
+  SCENARIO s("ScBadKey", keys);
+  std::string data = ShellFolder(CSIDL_COMMON_APPDATA), marker = data + "\\ScBadKey-marker.txt";
+  std::string record = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\..";
+  WriteFile(marker, "the data folder's");
+  ExpectCompleted(s.Run(s.Finish() + "exit 0 60"), "IniKey ..");
+  EXPECT_TRUE(FileExists(s.InstallDir + "\\notely.exe"));
+  EXPECT_EQ(ReadFile(marker), "the data folder's");
+  std::string log = ReadFile(s.Dist + "\\setup.log");
+  EXPECT_NE(log.find("SETUP::CopyJournal begins in " + data + "\\OxLan Setup"), std::string::npos) << log;
+  EXPECT_NE(log.find("\\__ for "), std::string::npos) << log;
+  DeleteFileA(marker.c_str());
+  // Deleted only as the subkey ".." that the enumeration lists, never as a path.
+  HKEY uninstall;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, record.substr(0, record.size() - 3).c_str(), 0, KEY_READ, &uninstall) ==
+      ERROR_SUCCESS) {
+    char name[256];
+    bool listed = false;
+    for (DWORD i = 0, n = sizeof name; RegEnumKeyExA(uninstall, i, name, &n, nullptr, nullptr, nullptr, nullptr) ==
+                                       ERROR_SUCCESS; i++, n = sizeof name)
+      listed = listed || strcmp(name, "..") == 0;
+    RegCloseKey(uninstall);
+    if (listed) RegDeleteTree(HKEY_LOCAL_MACHINE, record);
+  }
+  s.Forget();
 }
 
 }  // namespace

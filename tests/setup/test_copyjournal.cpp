@@ -11,11 +11,21 @@
 
 #include "core/strings.h"
 #include "setup/copyjournal.h"
+#include "setup/journalfolder.h"
+#include "setup/namerules.h"
+#include "tests/support/journalstandin.h"
+#include "tests/support/testfiles.h"
 #include "tests/support/testfolders.h"
+#include "tests/support/testpaths.h"
 
 namespace {
 
 const char kProduct[] = "OxlanJournalTest";
+
+// Wine gives no owners and access lists as Windows does: the journal folders are described
+// by the stand-in.
+[[maybe_unused]] const bool gStandIn = (UseJournalFolderStandIn(), true);
+
 
 void Write(const std::string& path, const std::string& text) {
   SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -299,6 +309,232 @@ TEST_F(CopyJournalTest, AFileThatCannotBePutBackWaitsForTheRestart) {
   for (char& c : kept)
     if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
   EXPECT_NE(pending.find(kept), std::string::npos) << pending;
+}
+
+// The trust decision over descriptors as Windows hands them out: owner, each kind of access
+// entry, inherited-only entries, links and files.
+TEST(JournalFolderTrust, DecidesByOwnerAccessListAndKind) {
+  const DWORD dir = FILE_ATTRIBUTE_DIRECTORY;
+  struct CASE {
+    const char* what;
+    DWORD attributes;
+    const char* sddl;
+    const char* distrust;  // the start of the reason; null when trusted
+  } cases[] = {
+      {"as this program makes it", dir, kAdministratorsFolder, nullptr},
+      {"the made list with a default owner of SYSTEM", dir, "O:SYD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", nullptr},
+      {"users may read", dir, "O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)", nullptr},
+      {"creator owner for what it holds", dir, "O:BAD:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICIIO;GA;;;CO)", nullptr},
+      {"users denied", dir, "O:BAD:(D;OICI;FA;;;BU)(A;OICI;FA;;;BA)", nullptr},
+      {"owned by a user", dir, kUsersFolder, "owned by S-1-5-21-1-2-3-1001"},
+      {"owned by the current user's kind of SID", dir, "O:S-1-5-21-0-0-0-1000D:P(A;;FA;;;BA)", "owned by"},
+      {"users may create folders (the inherited list of the data folder)", dir,
+       "O:BAD:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;CI;0x116;;;BU)", "S-1-5-32-545 may write"},
+      {"users may write to what it holds", dir, "O:BAD:P(A;OICI;FA;;;BA)(A;OICIIO;FA;;;BU)", "S-1-5-32-545 may write"},
+      {"everyone generic write", dir, "O:BAD:(A;;GW;;;WD)(A;;FA;;;BA)", "S-1-1-0 may write"},
+      {"authenticated users may change the list", dir, "O:BAD:(A;;WD;;;AU)(A;;FA;;;BA)", "S-1-5-11 may write"},
+      {"an empty access list: nobody may", dir, "O:BAD:P", nullptr},
+      {"a link", dir | FILE_ATTRIBUTE_REPARSE_POINT, kAdministratorsFolder, "a link"},
+      {"a file", FILE_ATTRIBUTE_ARCHIVE, kAdministratorsFolder, "not a folder"},
+      {"missing", INVALID_FILE_ATTRIBUTES, kAdministratorsFolder, "missing"},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string sd = SecurityDescriptor(c.sddl);
+    ASSERT_FALSE(sd.empty()) << c.sddl;
+    STRING why = JOURNALFOLDER::Distrust(c.attributes, sd.data());
+    if (!c.distrust) {
+      EXPECT_TRUE(why.IsNull()) << why.Safe();
+    } else {
+      EXPECT_EQ(std::string(why.Safe()).substr(0, strlen(c.distrust)), c.distrust);
+    }
+  }
+  EXPECT_STREQ(JOURNALFOLDER::Distrust(FILE_ATTRIBUTE_DIRECTORY, nullptr).Safe(), "no readable security descriptor");
+  // No access list at all lets everybody do everything.
+  std::string administrators = SecurityDescriptor("O:BA");
+  PSID owner = nullptr;
+  BOOL defaulted = FALSE;
+  ASSERT_TRUE(GetSecurityDescriptorOwner((PSECURITY_DESCRIPTOR)&administrators[0], &owner, &defaulted));
+  SECURITY_DESCRIPTOR open;
+  ASSERT_TRUE(InitializeSecurityDescriptor(&open, SECURITY_DESCRIPTOR_REVISION));
+  ASSERT_TRUE(SetSecurityDescriptorOwner(&open, owner, FALSE));
+  ASSERT_TRUE(SetSecurityDescriptorDacl(&open, TRUE, nullptr, FALSE));
+  EXPECT_STREQ(JOURNALFOLDER::Distrust(FILE_ATTRIBUTE_DIRECTORY, &open).Safe(), "no access list: everybody may write");
+}
+
+// The run folder's name made of any IniKey is one plain name of its own.
+TEST(CopyJournalNames, FolderNameIsAlwaysAPlainName) {
+  struct CASE {
+    const char* key;
+    const char* name;
+  } cases[] = {
+      {"Notely", "Notely"}, {"", "setup"},        {".", "_"},          {"..", "__"},
+      {"...", "___"},       {"CON", "_CON"},      {"nul.txt", "_nul.txt"}, {"com1", "_com1"},
+      {"LPT9.log", "_LPT9.log"}, {"a\\b", "a_b"},  {"..\\..\\x", ".._.._x"},
+      {"C:\\Windows", "C__Windows"}, {"a/b", "a_b"}, {"key. ", "key__"}, {"x*?<>|\"", "x______"},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.key);
+    STRING name = COPYJOURNAL::FolderName(STRING(c.key));
+    EXPECT_STREQ(name.Safe(), c.name);
+    EXPECT_TRUE(NAMERULES::IsInsideName(name));
+    EXPECT_EQ(name.Pos("\\"), -1);
+    EXPECT_EQ(name.Pos("/"), -1);
+  }
+}
+
+// A journal is obeyed only when everything it names is what a copy of the product can write.
+TEST(CopyJournalText, RefusesWhatACopyCannotHaveWritten) {
+  const std::string head = "OxLan setup journal 1\r\nproduct P\r\ninstalldir C:\\Apps\\P\r\n";
+  struct CASE {
+    const char* what;
+    std::string lines;
+    const char* refusal;  // the start of the reason; null when obeyed
+  } cases[] = {
+      {"a copy's journal", "dir C:\\Apps\r\ndir C:\\Apps\\P\r\nnew C:\\Apps\\P\\a.txt\r\n"
+                           "kept 12 C:\\Apps\\P\\sub\\b.txt\r\nservice\r\n", nullptr},
+      {"a file elsewhere", "new C:\\Windows\\victim.txt\r\n", "'C:\\Windows\\victim.txt' lies outside"},
+      {"a file above", "new C:\\Apps\\a.txt\r\n", "'C:\\Apps\\a.txt' lies outside"},
+      {"climbing out", "new C:\\Apps\\P\\..\\..\\victim.txt\r\n", "'C:\\Apps\\P\\..\\..\\victim.txt' lies outside"},
+      {"a prefix only", "new C:\\Apps\\Prime\\a.txt\r\n", "'C:\\Apps\\Prime\\a.txt' lies outside"},
+      {"a kept file elsewhere", "kept 1 D:\\data\\x.txt\r\n", "'D:\\data\\x.txt' lies outside"},
+      {"a folder beside", "dir C:\\Other\r\n", "'C:\\Other' lies outside"},
+      {"the drive", "dir C:\\\r\n", "'C:\\' lies outside"},
+      {"a relative path", "new a.txt\r\n", "'a.txt' lies outside"},
+      {"a kept name with a path", "kept ..\\..\\x C:\\Apps\\P\\a.txt\r\n", "the kept name '..\\..\\x'"},
+      {"a kept name not a number", "kept 1a C:\\Apps\\P\\a.txt\r\n", "the kept name '1a'"},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    JOURNALRUN run;
+    ASSERT_TRUE(COPYJOURNAL::Parse(STRING((head + c.lines).c_str()), &run));
+    STRING why = COPYJOURNAL::Refusal(run, STRING("p"));
+    if (!c.refusal) {
+      EXPECT_TRUE(why.IsNull()) << why.Safe();
+    } else {
+      EXPECT_EQ(std::string(why.Safe()).substr(0, strlen(c.refusal)), c.refusal) << why.Safe();
+    }
+  }
+  for (const char* installDir : {"C:\\", "Apps\\P", "C:\\Apps\\..\\Windows"}) {
+    JOURNALRUN run;
+    ASSERT_TRUE(COPYJOURNAL::Parse(STRING(("OxLan setup journal 1\r\nproduct P\r\ninstalldir " +
+                                           std::string(installDir) + "\r\n").c_str()), &run));
+    EXPECT_FALSE(COPYJOURNAL::Refusal(run, STRING("P")).IsNull()) << installDir;
+  }
+  JOURNALRUN run;
+  ASSERT_TRUE(COPYJOURNAL::Parse(STRING(head.c_str()), &run));
+  EXPECT_FALSE(COPYJOURNAL::Refusal(run, STRING("Q")).IsNull());
+}
+
+// A forged journal in a trusted run folder (what a tampered or damaged one would say): the
+// recovery refuses it as a whole, changes nothing, and leaves the journal to look at.
+TEST_F(CopyJournalTest, AForgedJournalIsRefusedAsAWhole) {
+  EarlierInstallation();
+  std::string victim = root + "\\victim.txt", moved = root + "\\moved.txt";
+  Write(victim, "the victim's");
+  Write(moved, "stays where it is");
+  auto before = Snapshot(root);
+  std::string folder = RunFolder();
+  CreateDirectoryA(COPYJOURNAL::BaseFolder().Safe(), nullptr);
+  CreateDirectoryA(folder.c_str(), nullptr);
+  CreateDirectoryA((folder + "\\kept").c_str(), nullptr);
+  Write(folder + "\\kept\\1", "the planter's");
+  // Its first entries are a copy's own: even those are not undone.
+  Write(folder + "\\journal", "OxLan setup journal 1\r\nproduct " + std::string(kProduct) + "\r\ninstalldir " +
+                                  dir + "\r\nnew " + dir + "\\a.txt\r\nkept 1 " + victim + "\r\nnew " + moved +
+                                  "\r\nservice\r\n");
+  bool service = false;
+  STRING installDir;
+  EXPECT_FALSE(COPYJOURNAL::Recover(STRING(kProduct), &service, &installDir));
+  EXPECT_FALSE(service);
+  EXPECT_EQ(Snapshot(root), before);
+  EXPECT_TRUE(Exists(folder + "\\journal"));
+  EXPECT_TRUE(Exists(folder + "\\kept\\1"));
+}
+
+// Run folders that someone else could have written to: a user's folder with a journal, a
+// link to a folder elsewhere, a file in the run folder's place. None is read or deleted
+// through; the copy journals in a folder of a new name, and the planted things stay.
+TEST_F(CopyJournalTest, APlantedRunFolderIsNeitherUsedNorDeletedThrough) {
+  std::string folder = RunFolder();
+  std::string outside = root + "\\outside";
+  enum PLANT { USERS, LINK, PLAINFILE } kinds[] = {USERS, LINK, PLAINFILE};
+  for (auto kind : kinds) {
+    SCOPED_TRACE(kind == USERS ? "a user's folder" : kind == LINK ? "a link" : "a file");
+    SetUp();
+    EarlierInstallation();
+    CreateDirectoryA(outside.c_str(), nullptr);
+    Write(outside + "\\keep.txt", "outside");
+    Write(outside + "\\journal", "OxLan setup journal 1\r\nproduct " + std::string(kProduct) + "\r\ninstalldir " +
+                                     dir + "\r\nnew " + dir + "\\a.txt\r\n");
+    CreateDirectoryA(COPYJOURNAL::BaseFolder().Safe(), nullptr);
+    if (kind == USERS) {
+      CreateDirectoryA(folder.c_str(), nullptr);
+      Write(folder + "\\keep.txt", "the user's");
+      Write(folder + "\\journal", ReadFile(outside + "\\journal"));
+      PlantAsUsersFolder(folder);
+    } else if (kind == LINK) {
+      ASSERT_TRUE(MakeHostLink(outside, folder));
+      ASSERT_TRUE(GetFileAttributesA(folder.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+    } else {
+      Write(folder, "a file");
+    }
+    auto before = Snapshot(dir);
+    bool service = false;
+    STRING installDir;
+    EXPECT_FALSE(COPYJOURNAL::Recover(STRING(kProduct), &service, &installDir));
+    EXPECT_EQ(Snapshot(dir), before);
+    {
+      COPYJOURNAL journal;
+      ASSERT_TRUE(journal.Begin(STRING(kProduct), STRING(dir.c_str())));
+      Copy(journal);
+      EXPECT_TRUE(journal.Rollback());
+    }
+    EXPECT_EQ(Snapshot(dir), before);
+    {
+      COPYJOURNAL journal;
+      ASSERT_TRUE(journal.Begin(STRING(kProduct), STRING(dir.c_str())));
+      Copy(journal);
+      journal.Commit();
+    }
+    EXPECT_EQ(ReadFile(outside + "\\keep.txt"), "outside");
+    EXPECT_TRUE(Exists(outside + "\\journal"));
+    if (kind == USERS) {
+      EXPECT_EQ(ReadFile(folder + "\\keep.txt"), "the user's");
+    }
+    if (kind == PLAINFILE) {
+      EXPECT_EQ(ReadFile(folder), "a file");
+    }
+    ForgetPlantedFolders();
+    if (kind == LINK) {
+      ASSERT_TRUE(RunHostShell("rm -f '" + UnixPath(folder) + "'"));
+    }
+    DeleteFileA(folder.c_str());
+    RemoveTree(outside);
+  }
+}
+
+// A completed run leaves no empty folder of run folders behind: what stays there belongs to
+// another run.
+TEST_F(CopyJournalTest, TheFolderOfRunFoldersGoesWhenEmpty) {
+  {
+    COPYJOURNAL journal;
+    ASSERT_TRUE(journal.Begin(STRING(kProduct), STRING(dir.c_str())));
+    Copy(journal);
+    journal.Commit();
+  }
+  std::string base = COPYJOURNAL::BaseFolder().Safe();
+  if (Exists(base)) {
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((base + "\\*").c_str(), &fd);
+    int entries = 0;
+    if (h != INVALID_HANDLE_VALUE) {
+      do entries += strcmp(fd.cFileName, ".") && strcmp(fd.cFileName, "..");
+      while (FindNextFileA(h, &fd));
+      FindClose(h);
+    }
+    EXPECT_GT(entries, 0) << base << " was left empty";
+  }
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "setup/setupdialog.h"
 #include "setup/uninstallrecord.h"
 #include "tests/support/assertwatch.h"
+#include "tests/support/journalstandin.h"
 #include "tests/support/testfiles.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testregistry.h"
@@ -35,6 +36,10 @@
 #include "tests/watchdog.h"
 
 namespace {
+
+// Wine gives no owners and access lists as Windows does: the journal folders are described by
+// the stand-in, in the copy that a test runs as a child too.
+[[maybe_unused]] const bool gStandIn = (UseJournalFolderStandIn(), true);
 
 // What a file that is not there reads as, so that a failure says so.
 const char kMissing[] = "<missing>";
@@ -664,6 +669,28 @@ int WINAPI SpyingHook(int reason, int value, INT_PTR p3, INT_PTR p4, INT_PTR p5,
         SetWindowLongPtrA(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(BarSpy)));
   }
   return TraceHook(reason, value, p3, p4, p5, p6);
+}
+
+// A copy never runs without its journal: when none can be begun (here another run of the
+// product holds it), the step says so and ends the wizard before the hook, the service
+// program or the payload touch anything; the run could not start.
+TEST_F(CopyStepTest, NoJournalNoCopy) {
+  Payload("main.zip", "setup.fil");
+  EarlierInstallation();
+  Service(0);
+  auto before = Snapshot();
+  COPYJOURNAL other;
+  ASSERT_TRUE(other.Begin(STRING(kIniKey), STRING(install.c_str())));
+  std::string report;
+  int result = RunWizard("answer ok \"OxLan Setup\" 20", &report);
+  EXPECT_EQ(result, 0);
+  EXPECT_NE(report.find("The setup cannot record its changes"), std::string::npos) << report;
+  EXPECT_EQ(RUNOUTCOME::Copy(), COPYSTEP_REFUSED);
+  EXPECT_EQ(RUNOUTCOME::InstallExitCode(result, RUNOUTCOME::Copy()), SETUPEXIT_NOSTART);
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(ServiceLog(), kMissing);
+  EXPECT_EQ(Joined().find("7 msctls_progress32"), std::string::npos) << "the copy's hook was called";
+  other.Rollback();
 }
 
 // A big entry and then 300 of one byte: the bar moves with the bytes, and each position is
