@@ -100,8 +100,9 @@ bool AskRetry(const char* entry, int attempt) {
   text.Replace("$PROGRAM", ConfigText(gSetupConfig, "AppName").Safe());
   bool silentAnswer = attempt <= kSilentRetries;
   if (WINOXLAN::Silent() && silentAnswer) OSYS::Sleep(kSilentRetryPauseMs);
-  return WINOXLAN::YesNoMsgBox(nullptr, OSYS::GetStringFromResource(IDS_SETUP_CAPTION).Safe(),
-                               text.Safe(), silentAnswer);
+  return WINOXLAN::YesNoMsgBox(
+      nullptr, SETUP::ProductCaption(IDS_SETUP_CAPTION, ConfigText(gSetupConfig, "AppName")).Safe(),
+      text.Safe(), silentAnswer);
 }
 
 // Announces the targets of all entries to the journal in one flushed write, before anything is

@@ -419,7 +419,7 @@ TEST_F(CopyStepTest, CorruptEntryYesRetriesNoAbandons) {
   Service(0);
   std::string report;
   int result = RunWizard(
-      "wait \"Copy test\" 20; answer yes \"OxLan Setup\" 20; answer no \"OxLan Setup\" 20; "
+      "wait \"Copy test\" 20; answer yes \"Copytest Setup\" 20; answer no \"Copytest Setup\" 20; "
       "sleep 600; click 148; answer no \"Copy test\" 20",
       &report);
   EXPECT_EQ(result, 0);
@@ -442,7 +442,7 @@ TEST_F(CopyStepTest, CorruptEntryYesRetriesNoAbandons) {
 }
 
 // A message box with the setup caption shown by this process (other tests run beside it).
-bool OwnQuestionShown() { return OwnBoxShown("OxLan Setup"); }
+bool OwnQuestionShown() { return OwnBoxShown("Copytest Setup"); }
 
 // Removes the folder `path` as soon as the retry question shows; 1 when it did.
 DWORD WINAPI ClearWhenAsked(LPVOID path) {
@@ -466,7 +466,7 @@ TEST_F(CopyStepTest, RetryAfterTheObstacleIsGoneCompletes) {
   HANDLE clearer = CreateThread(nullptr, 0, ClearWhenAsked, &blocker, 0, nullptr);
   std::string report;
   int result = RunWizard(
-      "wait \"OxLan Setup\" 20; sleep 800; answer yes \"OxLan Setup\" 20; "
+      "wait \"Copytest Setup\" 20; sleep 800; answer yes \"Copytest Setup\" 20; "
       "wait \"Copy test\"; expect 201 \"All files have been copied*\" 30; click 149",
       &report);
   WaitForSingleObject(clearer, INFINITE);
@@ -500,9 +500,9 @@ TEST_F(CopyStepTest, GivenUpCopyLeavesFolderAndRecordAsBefore) {
     bool earlier;
     const char* script;
   } cases[] = {
-      {"new", false, "wait \"Copy test\" 20; answer no \"OxLan Setup\" 20; sleep 600; click 148; "
+      {"new", false, "wait \"Copy test\" 20; answer no \"Copytest Setup\" 20; sleep 600; click 148; "
                      "answer no \"Copy test\" 20"},
-      {"update", true, "wait \"Copy test\" 20; answer yes \"Replace file?\" 20; answer no \"OxLan Setup\" 20; "
+      {"update", true, "wait \"Copy test\" 20; answer yes \"Replace file?\" 20; answer no \"Copytest Setup\" 20; "
                        "sleep 600; click 148; answer no \"Copy test\" 20"},
   };
   for (const CASE& c : cases) {

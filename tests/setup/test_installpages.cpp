@@ -426,8 +426,12 @@ int WINAPI FinishProbeHook(int reason, int value, INT_PTR, INT_PTR, INT_PTR, INT
   return 1;
 }
 
-TEST_F(InstallPagesTest, TheFinishPageShowsThePictureOnTheButtonFace) {
-  // The picture's red background takes the colour of the page; its grey case stays grey.
+TEST_F(InstallPagesTest, TheFinishPageShowsThePictureAndTheMessage) {
+  // The built-in picture as the program carries it (a maker's picture: test_pagepictures).
+  HBITMAP builtIn = (HBITMAP)LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(2070), IMAGE_BITMAP, 0, 0, 0);
+  ASSERT_TRUE(builtIn);
+  std::string corner = PixelAt(builtIn, 0, 0), middle = PixelAt(builtIn, 64, 10);
+  DeleteObject(builtIn);
   SetConfig("IdIcon", "1");
   SetConfig("InstallSkipInstallType", "1");
   SetConfig("FinishMsg", "Have fun with Notely.");
@@ -441,7 +445,7 @@ TEST_F(InstallPagesTest, TheFinishPageShowsThePictureOnTheButtonFace) {
   EXPECT_EQ(frame.Run(steps.data(), STEPFINISH), 1);
   gFrame = nullptr;
   EXPECT_EQ(gFinishSeen,
-            "bitmap 130x110 corner=face case=c0c0c0 icon=yes "
+            "bitmap 130x110 corner=" + corner + " case=" + middle + " icon=yes "
             "[Notely has been installed on your computer.] [Have fun with Notely.]");
 }
 
