@@ -11,9 +11,8 @@ namespace {
 
 const int kDoubleArtDpi = 144;
 
-// A maker's file of the distribution folder named by `key`; null when unset or missing.
-STRING MakerFile(const char* key) {
-  STRING name = ConfigText(gSetupConfig, key);
+// A maker's file of the distribution folder, `name` as `key` gives it; null when unset or missing.
+STRING MakerFile(const char* key, const STRING& name) {
   if (name.IsEmpty()) return STRING();
   if (!FILENAME(name).Exists()) {
     Logit("SETUP::PagePictures %s %s not found: the built-in picture is shown\n", key, name.Safe());
@@ -86,7 +85,7 @@ HICON PAGEPICTURES::LoadProgramIcon(int id) {
 }
 
 HICON PAGEPICTURES::LoadHeaderIcon() {
-  STRING file = MakerFile("HeaderIcon");
+  STRING file = MakerFile("HeaderIcon", ConfigText(gSetupConfig, "HeaderIcon"));
   if (file.HasText()) {
     int side = HeaderIconSize(ScreenDpi());
     HICON icon = (HICON)LoadImageA(nullptr, file.Text(), IMAGE_ICON, side, side, LR_LOADFROMFILE);
@@ -102,8 +101,8 @@ HBITMAP PAGEPICTURES::LoadFinishPicture(HWND still) {
   COLORREF face = GetSysColor(COLOR_BTNFACE);
   bool doubled = UseDoubleArt(ScreenDpi());
   HBITMAP picture = nullptr;
-  STRING file = doubled ? MakerFile("FinishPicture2x") : STRING();
-  if (file.IsNull()) file = MakerFile("FinishPicture");
+  STRING file = doubled ? MakerFile("FinishPicture2x", ConfigText(gSetupConfig, "FinishPicture2x")) : STRING();
+  if (file.IsNull()) file = MakerFile("FinishPicture", ConfigText(gSetupConfig, "FinishPicture"));
   if (file.HasText()) {
     picture = LoadMappedBitmapFile(file, RGB(255, 0, 0), face);
     Logit("SETUP::PagePictures finish picture %s: %08x\n", file.Safe(), (unsigned)(UINT_PTR)picture);

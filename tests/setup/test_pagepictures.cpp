@@ -134,9 +134,9 @@ std::string IconSeen(HWND frame) {
   return IconText((HICON)SendDlgItemMessageA(frame, IDC_FRAME_ICON, STM_GETICON, 0, 0));
 }
 
-// Icon `id` of the program as a 32 pixel icon shows it, loaded here without the program's help.
-std::string ProgramIcon(int id) {
-  HICON icon = (HICON)LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), IMAGE_ICON, 32, 32, 0);
+// Icon `id` of the program at `side` pixels, loaded here without the program's help.
+std::string ProgramIcon(int id, int side) {
+  HICON icon = (HICON)LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), IMAGE_ICON, side, side, 0);
   std::string text = IconText(icon);
   if (icon) DestroyIcon(icon);
   return text;
@@ -184,16 +184,23 @@ std::string RunWelcomeAndFinish() {
   return gSeen;
 }
 
+// The picture the finish page should show.
+enum PICTURE { BUILTIN, MAKERS, LARGE };
+
+// On a screen of 96 DPI, and of 144 and 192 DPI under test_installpages_dpi.
 TEST(PagePictures, TheMakersFilesOrTheBuiltInPictures) {
   gResourceModule = LoadBeside("setupenglish.dll");
   ASSERT_TRUE(gResourceModule);
-  ASSERT_EQ(PAGEPICTURES::ScreenDpi(), 96) << "the test's screen";
+  int dpi = PAGEPICTURES::ScreenDpi();
+  int side = dpi == 96 ? 32 : dpi == 144 ? 48 : dpi == 192 ? 64 : 0;
+  ASSERT_NE(side, 0) << "a screen of 96, 144 or 192 DPI, not " << dpi;
+  bool doubled = dpi >= 144;
   WriteFile("brand.ico", IconFile({{16, RGB(255, 0, 255)}, {32, RGB(0, 128, 255)}, {48, RGB(255, 128, 0)}}));
   WriteFile("brand.bmp", PaletteBitmap(130, 110, 4));
   WriteFile("brand2x.bmp", TrueColourBitmap(260, 220, RGB(0, 160, 0)));
   WriteFile("large.bmp", TrueColourBitmap(400, 200, RGB(90, 90, 90)));
   WriteFile("notabitmap.bmp", "GIF89a, not a bitmap");
-  // The built-in picture and icons as the program carries them.
+  // The built-in picture as the program carries it, shown as it is below 144 DPI.
   HBITMAP builtIn = (HBITMAP)LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDB_FINISH_PICTURE),
                                         IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR);
   ASSERT_TRUE(builtIn);
@@ -201,22 +208,24 @@ TEST(PagePictures, TheMakersFilesOrTheBuiltInPictures) {
                             PixelOf(builtIn, 65, 55) + " fits";
   DeleteObject(builtIn);
   std::string face = Hex(GetSysColor(COLOR_BTNFACE));
+  // The maker's icon at the DPI's size: its 32 pixel image at 96 DPI, its largest (48) above.
+  std::string makersIcon = std::to_string(side) + "x" + std::to_string(side) + (side == 32 ? " 0080ff" : " ff8000");
 
   struct Case {
     const char* name;
     std::vector<std::pair<const char*, const char*>> keys;
-    std::string seen;  // "" for the picture too large, checked apart
+    std::string icon;
+    PICTURE picture;
   } cases[] = {
-      {"today's look", {}, "icon none; " + builtInSeen},
-      {"a built-in icon", {{"IdIcon", "2"}}, "icon " + ProgramIcon(2) + "; " + builtInSeen},
+      {"today's look", {}, "none", BUILTIN},
+      {"a built-in icon", {{"IdIcon", "2"}}, ProgramIcon(2, side), BUILTIN},
       {"the maker's icon and picture",
        {{"IdIcon", "1"}, {"HeaderIcon", "brand.ico"}, {"FinishPicture", "brand.bmp"}, {"FinishPicture2x", "brand2x.bmp"}},
-       "icon 32x32 0080ff; picture 130x110 corner " + face + " middle 0000c8 fits"},
+       makersIcon, MAKERS},
       {"missing files", {{"IdIcon", "1"}, {"HeaderIcon", "gone.ico"}, {"FinishPicture", "gone.bmp"}},
-       "icon " + ProgramIcon(1) + "; " + builtInSeen},
-      {"files of another kind", {{"HeaderIcon", "notabitmap.bmp"}, {"FinishPicture", "notabitmap.bmp"}},
-       "icon none; " + builtInSeen},
-      {"a picture too large for the page", {{"FinishPicture", "large.bmp"}}, ""},
+       ProgramIcon(1, side), BUILTIN},
+      {"files of another kind", {{"HeaderIcon", "notabitmap.bmp"}, {"FinishPicture", "notabitmap.bmp"}}, "none", BUILTIN},
+      {"a picture too large for the page", {{"FinishPicture", "large.bmp"}}, "none", LARGE},
   };
   for (const Case& c : cases) {
     gSetupConfig = HASH();
@@ -225,14 +234,30 @@ TEST(PagePictures, TheMakersFilesOrTheBuiltInPictures) {
     gSetupConfig.Get("InstallSkipInstallType") = STRING("1");
     for (const auto& k : c.keys) gSetupConfig.Get(k.first) = STRING(k.second);
     std::string seen = RunWelcomeAndFinish();
-    if (!c.seen.empty()) {
-      EXPECT_EQ(seen, c.seen) << c.name;
-      continue;
+    std::string trace = std::string(c.name) + " at " + std::to_string(dpi) + " DPI: " + seen + " in " +
+                        std::to_string(gArea.cx) + "x" + std::to_string(gArea.cy);
+    EXPECT_EQ(seen.substr(0, seen.find(';')), "icon " + c.icon) << trace;
+    std::string picture = seen.substr(seen.find(';') + 2);
+    bool fills = gPicture.cx == gArea.cx || gPicture.cy == gArea.cy;
+    if (c.picture == LARGE) {
+      // Scaled down to the page's place, keeping its proportions (2:1).
+      EXPECT_NE(picture.find("corner 5a5a5a middle 5a5a5a fits"), std::string::npos) << trace;
+      EXPECT_TRUE(fills) << trace;
+      EXPECT_NEAR(gPicture.cx, 2 * gPicture.cy, 2) << trace;
+    } else if (c.picture == MAKERS && !doubled) {
+      // The palette picture's pure red frame takes the page's colour.
+      EXPECT_EQ(picture, "picture 130x110 corner " + face + " middle 0000c8 fits") << trace;
+    } else if (c.picture == MAKERS) {
+      // The picture at twice the size, scaled to the place it has at this DPI.
+      EXPECT_NE(picture.find("corner 00a000 middle 00a000 fits"), std::string::npos) << trace;
+      EXPECT_TRUE(fills || (gPicture.cx == 260 && gPicture.cy == 220)) << trace;
+    } else if (!doubled) {
+      EXPECT_EQ(picture, builtInSeen) << trace;
+    } else {
+      // The built-in picture at twice the size: larger than the small one, within the page.
+      EXPECT_GT(gPicture.cx, 130) << trace;
+      EXPECT_NE(picture.find(" fits"), std::string::npos) << trace;
     }
-    // Scaled down to the page's place, keeping its proportions (2:1).
-    EXPECT_NE(seen.find("corner 5a5a5a middle 5a5a5a fits"), std::string::npos) << seen;
-    EXPECT_TRUE(gPicture.cx == gArea.cx || gPicture.cy == gArea.cy) << seen << " in " << gArea.cx << "x" << gArea.cy;
-    EXPECT_NEAR(gPicture.cx, 2 * gPicture.cy, 2) << seen;
   }
   for (const char* name : {"brand.ico", "brand.bmp", "brand2x.bmp", "large.bmp", "notabitmap.bmp"}) DeleteFileA(name);
 }

@@ -367,7 +367,7 @@ TEST(Uninstall, UnusableUninstallPathCountsAsMissing) {
     SetString(HKEY_LOCAL_MACHINE, p.Record(), "UninstallPath", path);
     FreshTemp("badpath");
     ExpectRun(RunSetup(p.Dir, "-remove " + p.Key,
-                       BoxScript(p.Title(),
+                       BoxScript(p.Title().c_str(),
                                  "Files missing or this software has already been uninstalled!", 1)),
               1, path);
     EXPECT_TRUE(Exists(p.Dir + "\\a.exe")) << path;
@@ -451,7 +451,7 @@ TEST(Uninstall, NoRecordGivesTheErrorBoxAndLeavesTheEmptyKey) {
   SHDeleteKeyA(HKEY_LOCAL_MACHINE, record.c_str());
   std::string dir = MakeFolder(key);
   ExpectRun(RunSetup(dir, "-remove " + key,
-                     BoxScript(key + " Uninstall",
+                     BoxScript((key + " Uninstall").c_str(),
                                "Files missing or this software has already been uninstalled!", 1)),
             1, "missing");
   EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, record));
