@@ -47,7 +47,7 @@ $(page 'Copying*' 4-copy 'expect 201 "All files*" 120; shot 4-copy-done; click 1
 $(page 'Program group*' 5-group 'check 401; check 301; click 149;')
 $(page 'A tip*' 6-advertise 'click 149;')
 $(page 'Setup complete*' 7-finish 'click 2;')
-wait \"Notely Setup\" 30; shot 8-final-message; answer ok;
+waitbox \"Notely Setup\" 30; shot 8-final-message; answer ok;
 exit 0 60"
 
 echo "== installing Notely with the pilot (screen shots in $shots)"

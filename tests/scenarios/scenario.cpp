@@ -200,7 +200,7 @@ std::string SCENARIO::Finish() const { return Heading(2918) + "click 2; "; }
 
 std::string SCENARIO::FinalBox() const {
   std::string text = Replaced(Text(2994), "$PROGRAM", "Notely");
-  return "wait \"" + ProductCaption() + "\" 30; expect 65535 " + BoxPattern(text) + "; answer ok; ";
+  return "waitbox \"" + ProductCaption() + "\" 30; expect 65535 " + BoxPattern(text) + "; answer ok; ";
 }
 
 std::string SCENARIO::Cancel(int headingId) const {

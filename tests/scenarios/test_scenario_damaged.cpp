@@ -54,7 +54,7 @@ TEST(Damaged, PayloadOrConfigurationIsReportedOnceBeforeAnyPage) {
     std::string text = Replaced(s.Text(c.textId), "$FILE", c.file);
     // Before setup.cfg names the product, the tool's caption.
     std::string caption = std::string(c.file) == "setup.cfg" ? s.Text(2900) : s.ProductCaption();
-    std::string script = "wait \"" + caption + "\" 30; expect 65535 " + BoxPattern(text) +
+    std::string script = "waitbox \"" + caption + "\" 30; expect 65535 " + BoxPattern(text) +
                          "; answer ok; exit 1 30";
     PILOTRUN run = s.Run(script);
     EXPECT_EQ(run.PilotExit, 0) << run.Report;
@@ -103,7 +103,7 @@ TEST(Damaged, UnreadableConfigLinesAreAskedAboutOnce) {
       text = Replaced(Replaced(text, "$COUNT", std::to_string(c.count)), "$LINE", std::to_string(line));
     }
     if (c.first) text = Replaced(text, "$TEXT", c.first);
-    std::string script = "wait \"" + s.ProductCaption() + "\" 30; expect 65535 " + BoxPattern(text) + "; answer " +
+    std::string script = "waitbox \"" + s.ProductCaption() + "\" 30; expect 65535 " + BoxPattern(text) + "; answer " +
                          (c.goOn ? "yes; " + s.Cancel(2912) + "exit 2 30" : std::string("no; exit 1 30"));
     PILOTRUN run = s.Run(script);
     EXPECT_EQ(run.PilotExit, 0) << run.Report;
@@ -139,7 +139,7 @@ TEST(Damaged, ArchiveThatFailsWhileCopyingEndsAsAFailedCopy) {
   ASSERT_TRUE(CopyFileA(PilotProgramPath("..\\tests\\setup\\corrupt.zip").c_str(),
                         (s.Dist + "\\setup.fil").c_str(), FALSE));
   std::string retry = Replaced(Replaced(s.Text(2988), "$FILE", "bad.txt"), "$PROGRAM", "Notely");
-  std::string script = s.Welcome() + s.License() + s.Directory() + s.Heading(2906) + "wait \"" +
+  std::string script = s.Welcome() + s.License() + s.Directory() + s.Heading(2906) + "waitbox \"" +
                        s.ProductCaption() + "\" 60; expect 65535 " + BoxPattern(retry) + "; answer no; " +
                        s.Heading(2906) + "click 2; answer no * 20; exit 4 30";
   PILOTRUN run = s.Run(script);

@@ -143,7 +143,7 @@ TEST(Uninstall, KeepDataWithoutTempWithTheHook) {
   SetEnvironmentVariableA("TEMP", nullptr);
   ASSERT_TRUE(CopyFileA(PilotProgramPath("standin_service.exe").c_str(),
                         (p.Dir + "\\service.exe").c_str(), FALSE));
-  std::string script = "answer yes \"" + p.Title() + "\" 20; wait \"" + p.Title() + "\" 10; expect 65535 "
+  std::string script = "answer yes \"" + p.Title() + "\" 20; waitbox \"" + p.Title() + "\" 10; expect 65535 "
                        "\"Cannot copy to temp directory. Local uninstall.\"; answer ok; "
                        "wait \"" + p.Title() + "\" 20; click 149; "
                        "expect 666 \"What to remove\"; check 401; click 149; "
@@ -202,7 +202,7 @@ TEST(Uninstall, EverythingThroughTheCopyInTemp) {
   std::string confirm = "*" + p.Dir + "*";
   std::string script = "anyprocess; answer yes \"" + p.Title() + "\" 20; "
                        "wait \"" + p.Title() + "\" 20; click 149; check 402; click 149; "
-                       "wait \"" + p.Title() + "\" 10; expect 65535 \"" + confirm + "\"; answer no; "
+                       "waitbox \"" + p.Title() + "\" 10; expect 65535 \"" + confirm + "\"; answer no; "
                        "wait \"" + p.Title() + "\" 10; expect 666 \"What to remove\"; click 149; "
                        "answer yes \"" + p.Title() + "\" 10; wait \"" + p.Title() + "\" 10; "
                        "expect 666 \"" + kRemoved + "\" 30; expect 202 \"*your data*\"; click 2";
@@ -436,7 +436,7 @@ TEST(Uninstall, LocalRemovalWhenTheCopyIsImpossible) {
     if (c.dropLibrary) {
       ASSERT_TRUE(DeleteFileA((p.Dir + "\\" + c.dropLibrary).c_str()));
     }
-    std::string script = "answer yes \"" + p.Title() + "\" 20; wait \"" + p.Title() + "\" 10; expect 65535 "
+    std::string script = "answer yes \"" + p.Title() + "\" 20; waitbox \"" + p.Title() + "\" 10; expect 65535 "
                          "\"Cannot copy to temp directory. Local uninstall.\"; answer ok; "
                          "wait \"" + p.Title() + "\" 20; expect 666 \"Your opinion\"; click 2; "
                          "answer no; exit 2 20";
