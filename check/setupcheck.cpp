@@ -571,6 +571,36 @@ void SETUPCHECK::CheckAdvertise(const FOLDEDTABLE& table) {
     CheckValues(file, CONFIGFILE_ADVERT, FoldConfigPairs(pairs, kConfigSuffixes[i]));
 }
 
+void SETUPCHECK::CheckPictures(const FOLDEDTABLE& table) {
+  struct PICTURE {
+    const char* key;
+    const char* what;
+    std::string magic;  // the first bytes of such a file
+    const char* kind;
+  };
+  const PICTURE pictures[] = {
+      {"HeaderIcon", "header icon", std::string("\0\0\1\0", 4), "an icon file (.ico)"},
+      {"FinishPicture", "finish picture", "BM", "a bitmap file (.bmp)"},
+      {"FinishPicture2x", "finish picture", "BM", "a bitmap file (.bmp)"},
+  };
+  for (const PICTURE& p : pictures) {
+    auto it = table.find(Lower(p.key));
+    if (it == table.end() || it->second.value.empty()) continue;
+    const FOLDED& k = it->second;
+    std::string bytes;
+    if (IsAbsoluteOrPlaceholder(k.value) || !ReadFile(k.value, &bytes)) {
+      Add(CHECK_WARNING, "setup.cfg", k.line,
+          std::string(p.what) + " " + Shown(k.value) + " of " + p.key +
+              " is not in the folder: the wizard shows its built-in picture");
+      continue;
+    }
+    if (bytes.compare(0, p.magic.size(), p.magic) != 0)
+      Add(CHECK_WARNING, "setup.cfg", k.line,
+          std::string(p.what) + " " + Shown(k.value) + " of " + p.key + " is not " + p.kind +
+              ": the wizard shows its built-in picture");
+  }
+}
+
 void SETUPCHECK::Run() {
   findings_.clear();
   reported_.clear();
@@ -598,5 +628,6 @@ void SETUPCHECK::Run() {
     CheckValues("setup.cfg", CONFIGFILE_SETUP, table);
     CheckLists(table);
     CheckAdvertise(table);
+    CheckPictures(table);
   }
 }

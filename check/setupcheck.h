@@ -59,6 +59,8 @@ class SETUPCHECK {
   void CheckPayloads();
   void CheckLibraries(const std::vector<PAIR>& pairs);
   void CheckAdvertise(const FOLDEDTABLE& table);
+  // The maker's header icon and finish pictures: in the folder and of the right kind.
+  void CheckPictures(const FOLDEDTABLE& table);
   // Reports a file the install folder needs that nothing puts there.
   void NeedPayloadFile(const FOLDED& key, const std::string& file, const std::string& what);
 

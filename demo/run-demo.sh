@@ -4,6 +4,8 @@
 # <dist> holds setup.exe and its language libraries, <build> is the build folder of the same
 # architecture (with bin/pilot.exe and demo/dist). Expects WINEPREFIX and DISPLAY of a running session (build.sh
 # main starts one). Screen shots of every page go to docs/screens/demo/.
+# DEMO_LANG=GER and DEMO_DPI=144 (or 192) run it in German and on a screen of that DPI (Wine's
+# LogPixels, put back to 96 at the end); the shots then go to docs/screens/demo-<lang>-<dpi>/.
 set -euo pipefail
 dist=$(realpath "$1")
 build=$(realpath "$2")
@@ -11,7 +13,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 # The loader of the session (build.sh exports it): the 32-bit one for the shipped setup.exe.
 WINE=${WINE:-/usr/lib/wine/wine}
 export HOME=${HOME_FOR_WINE:-$HOME}
+lang=${DEMO_LANG:-ENGL}
+dpi=${DEMO_DPI:-96}
 shots=$root/docs/screens/demo
+if [ "$lang" != ENGL ] || [ "$dpi" != 96 ]; then shots=$root/docs/screens/demo-${lang,,}-$dpi; fi
 folder=$build/demo/run
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Notely'
 winpath() { echo "Z:${1//\//\\}"; }
@@ -37,25 +42,36 @@ programfiles=$($WINE cmd /c echo %ProgramFiles% | tr -d '\r')
 installdir="$programfiles\\Notely Demo"
 $WINE cmd /c rmdir /s /q "$installdir" >/dev/null 2>&1 || true
 
+# The wizard's caption and the pages' headings in the run's language.
+if [ "$lang" = GER ]; then
+  caption="Notely Installation"
+  headings=('Willkommen*' 'Lizenz*' 'Installationsordner*' 'Dateien kopieren*' 'Programmgruppe*' 'Ein Tipp*'
+            'Installation abgeschlossen*' 'Alle Dateien*')
+else
+  caption="Notely Setup"
+  headings=('Welcome*' 'Licence*' 'Choose*' 'Copying*' 'Program group*' 'A tip*' 'Setup complete*' 'All files*')
+fi
 page() {  # heading pattern, shot name, actions
-  echo "wait \"Notely Setup\" 30; expect 666 \"$1\" 60; shot $2; $3"
+  echo "wait \"$caption\" 30; expect 666 \"$1\" 60; shot $2; $3"
 }
-script="$(page 'Welcome*' 1-welcome 'check 401; click 149;')
-$(page 'Licence*' 2-licence 'check 301; shot 2-licence-accepted; click 149;')
-$(page 'Choose*' 3-directory 'click 149;')
-$(page 'Copying*' 4-copy 'expect 201 "All files*" 120; shot 4-copy-done; click 149;')
-$(page 'Program group*' 5-group 'check 401; check 301; click 149;')
-$(page 'A tip*' 6-advertise 'click 149;')
-$(page 'Setup complete*' 7-finish 'click 2;')
-wait \"OxLan Setup Notely\" 30; shot 8-final-message; answer ok;
+script="$(page "${headings[0]}" 1-welcome 'check 401; click 149;')
+$(page "${headings[1]}" 2-licence 'check 301; shot 2-licence-accepted; click 149;')
+$(page "${headings[2]}" 3-directory 'click 149;')
+$(page "${headings[3]}" 4-copy "expect 201 \"${headings[7]}\" 120; shot 4-copy-done; click 149;")
+$(page "${headings[4]}" 5-group 'check 401; check 301; click 149;')
+$(page "${headings[5]}" 6-advertise 'click 149;')
+$(page "${headings[6]}" 7-finish 'click 2;')
+waitbox \"$caption\" 30; shot 8-final-message; answer ok;
 exit 0 60"
+$WINE reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+trap '$WINE reg add "HKCU\\Control Panel\\Desktop" /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1' EXIT
 
 echo "== installing Notely with the pilot (screen shots in $shots)"
 # Into a file, not a pipe: the shell window that the setup opens at the end inherits the
 # output and would hold a pipe open.
 set +e
 $WINE "$build/bin/pilot.exe" -shots "$(winpath "$shots")" -timeout 30 \
-  -run "$(winpath "$folder/setup.exe") -LANG ENGL /LOGIT:$(winpath "$folder/setup.log")" "$script" \
+  -run "$(winpath "$folder/setup.exe") -LANG $lang /LOGIT:$(winpath "$folder/setup.log")" "$script" \
   >"$folder/pilot.txt" 2>&1 </dev/null
 rc=$?
 set -e

@@ -287,7 +287,8 @@ int SETUP::AskTakeOver(HWND owner, const STRING& folder) {
   question.Format(OSYS::GetStringFromResource(IDS_KIV_TAKEOVER_QUESTION).Safe(), folder.Safe());
   // Silently the settings come along: the take-over copies them and keeps a backup.
   bool yes = WINOXLAN::YesNoMsgBox(
-      owner, OSYS::GetStringFromResource(IDS_SETUP_CAPTION).Safe(), question.Safe(), true);
+      owner, SETUP::ProductCaption(IDS_SETUP_CAPTION, ConfigText(gSetupConfig, "AppName")).Safe(),
+      question.Safe(), true);
   Logit("SETUP::KivHook take over from %s: %d\n", folder.Safe(), yes);
   return yes ? 1 : 0;
 }
@@ -347,7 +348,7 @@ void KIVHOOK::RemoveDataFolder(HWND owner, INT_PTR removeAll) {
   text.Replace("$PROGRAM", "KIV");
   text.Replace("$DIR", folder.Safe());
   // Asked only when everything goes, which a silent removal does only with /PURGE.
-  if (WINOXLAN::YesNoMsgBox(owner, OSYS::GetStringFromResource(IDS_REMOVE_TITLE).Safe(),
+  if (WINOXLAN::YesNoMsgBox(owner, SETUP::ProductCaption(IDS_REMOVE_TITLE, STRING("KIV")).Safe(),
                             text.Safe(), true))
     OSYS::DeleteTree(folder, "*", true);
 }

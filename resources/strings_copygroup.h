@@ -31,6 +31,8 @@
 #define IDC_GROUP_USER 401
 #define IDC_GROUP_ALLUSERS 402
 #define IDC_GROUP_NONE 403
+// The group's name (StartmenuName in place of "$GROUP").
+#define IDC_GROUP_NAME 202
 #define IDS_GROUP_HEADING 2916
 #define IDS_GROUP_SUBHEADING 2917
 #define IDS_GROUP_UNINSTALL 2998

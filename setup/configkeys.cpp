@@ -15,6 +15,9 @@ const CONFIGKEY kConfigKeys[] = {
     {"CheckDll", CONFIGFILE_SETUP, CONFIGFORM_LIST, 0, kAny},
     // Pages
     {"IdIcon", CONFIGFILE_SETUP, CONFIGFORM_NUMBER, 0, 65535},
+    {"HeaderIcon", CONFIGFILE_SETUP, CONFIGFORM_PATH, 0, kAny},
+    {"FinishPicture", CONFIGFILE_SETUP, CONFIGFORM_PATH, 0, kAny},
+    {"FinishPicture2x", CONFIGFILE_SETUP, CONFIGFORM_PATH, 0, kAny},
     {"WelcomeMsg", CONFIGFILE_SETUP, CONFIGFORM_TEXT, 0, kAny},
     {"WelcomeWarning", CONFIGFILE_SETUP, CONFIGFORM_TEXT, 0, kAny},
     {"InstallType", CONFIGFILE_SETUP, CONFIGFORM_NUMBER, 1, 3},

@@ -102,6 +102,9 @@ bool EndsWithDummy(const char* name) {
   return n >= 9 && STRING::Compare(name + n - 9, "dummy.tmp") == 0;
 }
 
+// The caption of the step's boxes: the product's, as the wizard's.
+STRING BoxCaption() { return SETUP::ProductCaption(IDS_SETUP_CAPTION, ConfigText(gSetupConfig, "AppName")); }
+
 // The retry question for an entry that could not be extracted, with the reason; true for Yes.
 // `attempt` counts the failures of this entry from 1.
 bool AskRetry(const char* entry, int attempt, const STRING& reason) {
@@ -111,8 +114,7 @@ bool AskRetry(const char* entry, int attempt, const STRING& reason) {
   text.Replace("$PROGRAM", ConfigText(gSetupConfig, "AppName").Safe());
   bool silentAnswer = attempt <= kSilentRetries;
   if (WINOXLAN::Silent() && silentAnswer) OSYS::Sleep(kSilentRetryPauseMs);
-  return WINOXLAN::YesNoMsgBox(nullptr, OSYS::GetStringFromResource(IDS_SETUP_CAPTION).Safe(),
-                               text.Safe(), silentAnswer);
+  return WINOXLAN::YesNoMsgBox(nullptr, BoxCaption().Safe(), text.Safe(), silentAnswer);
 }
 
 // Announces the targets of all entries to the journal in one flushed write, before anything is
@@ -201,7 +203,7 @@ void ReportFailure(const COPYWORKER& w, const COPYFAULT& fault) {
   int paragraph = text.Pos("\n\n");
   STRING pageText = paragraph >= 0 ? text.Left(paragraph) : text;
   SendDlgItemMessageA(w.page->hWnd, IDC_COPY_TEXT, WM_SETTEXT, 0, (LPARAM)pageText.Safe());
-  WINOXLAN::ErrorMsgBox(nullptr, OSYS::GetStringFromResource(IDS_SETUP_CAPTION).Safe(), text.Safe());
+  WINOXLAN::ErrorMsgBox(nullptr, BoxCaption().Safe(), text.Safe());
 }
 
 // The CopyToDest files: read-only copies in the way are replaced; failures are ignored. An
@@ -370,7 +372,7 @@ int CopyStep(SETUPDIALOGBOX* frame, DATADIALOG* page) {
     RUNOUTCOME::SetCopy(COPYSTEP_REFUSED);
     STRING text = OSYS::GetStringFromResource(IDS_COPY_NO_JOURNAL);
     text.Replace("$DIR", COPYJOURNAL::BaseFolder().Safe());
-    WINOXLAN::ErrorMsgBox(frame->hWnd, OSYS::GetStringFromResource(IDS_SETUP_CAPTION).Safe(), text.Safe());
+    WINOXLAN::ErrorMsgBox(frame->hWnd, BoxCaption().Safe(), text.Safe());
     frame->CancelConfirmed = true;
     delete progress;
     return STEPCANCEL;

@@ -68,8 +68,7 @@ int DirectoryStep(SETUPDIALOGBOX* frame, DATADIALOG* page) {
       }
       STRING text = OSYS::GetStringFromResource(IDS_DIRECTORY_NOT_OWN);
       text.Replace("$DIR", gInstallDir.Safe());
-      WINOXLAN::ErrorMsgBox(frame->hWnd, OSYS::GetStringFromResource(IDS_SETUP_CAPTION).Safe(),
-                            text.Safe());
+      WINOXLAN::ErrorMsgBox(frame->hWnd, frame->GetText().Safe(), text.Safe());
       // A skipped page is shown now, so that the user can choose again.
       skip = false;
       continue;

@@ -4,22 +4,20 @@
 #include "setup/filesinuse.h"
 #include "setup/install.h"
 #include "setup/install_pages.h"
+#include "setup/pagepictures.h"
 #include "setup/setupconfig.h"
 #include "setup/setupdialog.h"
 
 int FinishStep(SETUPDIALOGBOX* frame, DATADIALOG* page) {
   Logit("SETUP::FinishStep\n");
   HWND f = frame->Hwnd(), p = page->Hwnd();
-  // Pure red in the picture stands for the page's own background.
-  HBITMAP picture = LoadMappedBitmap(GetModuleHandleA(nullptr), IDC_FINISH_PICTURE,
-                                     RGB(255, 0, 0), GetSysColor(COLOR_BTNFACE));
-
   STRING appName = ConfigText(gSetupConfig, "AppName");
   SetDlgItemTextA(f, IDC_FRAME_SUBHEADING,
                   ControlTextReplaced(f, IDC_FRAME_SUBHEADING, "$PROG", appName).Text());
   SetDlgItemTextA(p, IDC_FINISH_TEXT, ConfigText(gSetupConfig, "FinishMsg").Text());
 
   HWND still = GetDlgItem(p, IDC_FINISH_PICTURE);
+  HBITMAP picture = PAGEPICTURES::LoadFinishPicture(still);
   if (still && picture) {
     LONG style = GetWindowLongA(still, GWL_STYLE);
     SetWindowLongA(still, GWL_STYLE, (style & ~SS_TYPEMASK) | SS_BITMAP);

@@ -11,6 +11,7 @@
 #include "os/shortcuts.h"
 #include "resources/strings.h"
 #include "setup/install.h"
+#include "setup/install_pages.h"
 #include "setup/main.h"
 #include "setup/namerules.h"
 #include "setup/setupconfig.h"
@@ -256,6 +257,10 @@ int GroupStep(SETUPDIALOGBOX* frame, DATADIALOG* page) {
   }
   if (ConfigSet(gSetupConfig, "InstallDesktopIcon"))
     desktopBox.SetCheck(ConfigNumber(gSetupConfig, "InstallDesktopIcon") != 0 ? 1 : 0);
+  // The user decides about a group whose name the page shows.
+  SetDlgItemTextA(pageWindow, IDC_GROUP_NAME,
+                  ControlTextReplaced(pageWindow, IDC_GROUP_NAME, "$GROUP",
+                                      ConfigText(gSetupConfig, "StartmenuName")).Safe());
 
   int code = ConfigFlag(gSetupConfig, "InstallSkipStartMenu", "0") ? STEPNEXT : frame->RunPage();
   if (code != STEPNEXT) return code;

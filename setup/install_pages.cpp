@@ -129,13 +129,15 @@ HFONT SetArialFont(HWND control, int points, bool bold) {
   return font;
 }
 
-HBITMAP LoadMappedBitmap(HMODULE module, int id, COLORREF from, COLORREF to) {
-  HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(2) /* RT_BITMAP */);
-  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
-  const BYTE* bytes = loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
-  DWORD size = found ? SizeofResource(module, found) : 0;
+namespace {
+
+// A packed bitmap (header, colour table, pixels) as a bitmap of the screen, with every
+// colour-table entry `from` made `to`. `bitsAt` is where the pixels start (0: right after the
+// colour table). `what` names the picture in the log.
+HBITMAP MappedDib(const BYTE* bytes, DWORD size, DWORD bitsAt, COLORREF from, COLORREF to,
+                  const char* what) {
   if (!bytes || size < sizeof(BITMAPINFOHEADER)) {
-    Logit("SETUP::LoadMappedBitmap %d not found (%lu)\n", id, (unsigned long)GetLastError());
+    Logit("SETUP::LoadMappedBitmap %s is too short (%lu bytes)\n", what, (unsigned long)size);
     return nullptr;
   }
   // A private copy, so the colour table can be changed.
@@ -144,9 +146,15 @@ HBITMAP LoadMappedBitmap(HMODULE module, int id, COLORREF from, COLORREF to) {
   const BITMAPINFOHEADER& h = info->bmiHeader;
   DWORD colours = h.biClrUsed ? h.biClrUsed : (h.biBitCount <= 8 ? 1u << h.biBitCount : 0);
   DWORD header = h.biSize + colours * sizeof(RGBQUAD) +
-                 (h.biCompression == BI_BITFIELDS ? 3 * sizeof(DWORD) : 0);
-  if (h.biSize < sizeof(BITMAPINFOHEADER) || header > size) {
-    Logit("SETUP::LoadMappedBitmap %d has a damaged header\n", id);
+                 (h.biCompression == BI_BITFIELDS && h.biSize == sizeof(BITMAPINFOHEADER) ? 3 * sizeof(DWORD) : 0);
+  if (bitsAt == 0) bitsAt = header;
+  // Uncompressed pixels must all be there: the system reads them without knowing the size.
+  unsigned long long rows = h.biHeight < 0 ? -(long long)h.biHeight : h.biHeight;
+  unsigned long long stride = ((unsigned long long)(h.biWidth > 0 ? h.biWidth : 0) * h.biBitCount + 31) / 32 * 4;
+  bool complete = h.biCompression != BI_RGB || bitsAt + stride * rows <= size;
+  if (h.biSize < sizeof(BITMAPINFOHEADER) || colours > 256 || header > size || bitsAt > size ||
+      !complete) {
+    Logit("SETUP::LoadMappedBitmap %s has a damaged header\n", what);
     return nullptr;
   }
   RGBQUAD* table = reinterpret_cast<RGBQUAD*>(copy.data() + h.biSize);
@@ -159,11 +167,50 @@ HBITMAP LoadMappedBitmap(HMODULE module, int id, COLORREF from, COLORREF to) {
     mapped++;
   }
   HDC screen = GetDC(nullptr);
-  HBITMAP bitmap = CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT, copy.data() + header, info,
+  HBITMAP bitmap = CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT, copy.data() + bitsAt, info,
                                   DIB_RGB_COLORS);
   ReleaseDC(nullptr, screen);
-  Logit("SETUP::LoadMappedBitmap %d %ldx%ld %d bits, %d colours mapped: %08x\n", id,
+  Logit("SETUP::LoadMappedBitmap %s %ldx%ld %d bits, %d colours mapped: %08x\n", what,
         (long)h.biWidth, (long)h.biHeight, (int)h.biBitCount, mapped,
         (unsigned)(UINT_PTR)bitmap);
   return bitmap;
+}
+
+}  // namespace
+
+HBITMAP LoadMappedBitmap(HMODULE module, int id, COLORREF from, COLORREF to) {
+  HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(2) /* RT_BITMAP */);
+  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+  const BYTE* bytes = loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
+  DWORD size = found ? SizeofResource(module, found) : 0;
+  if (!bytes) {
+    Logit("SETUP::LoadMappedBitmap %d not found (%lu)\n", id, (unsigned long)GetLastError());
+    return nullptr;
+  }
+  STRING what;
+  what.Format("%d", id);
+  return MappedDib(bytes, size, 0, from, to, what.Text());
+}
+
+HBITMAP LoadMappedBitmapFile(const STRING& file, COLORREF from, COLORREF to) {
+  BINARY bytes;
+  if (!bytes.Load(file, "rb")) {
+    Logit("SETUP::LoadMappedBitmap %s cannot be read\n", file.Safe());
+    return nullptr;
+  }
+  // A .bmp file is the packed bitmap behind a file header that says where the pixels start.
+  const DWORD kFileHeader = 14;
+  const BYTE* data = reinterpret_cast<const BYTE*>(bytes.Text());
+  DWORD size = (DWORD)bytes.Length();
+  if (size < kFileHeader || data[0] != 'B' || data[1] != 'M') {
+    Logit("SETUP::LoadMappedBitmap %s is not a bitmap file\n", file.Safe());
+    return nullptr;
+  }
+  DWORD bitsAt = (DWORD)data[10] | (DWORD)data[11] << 8 | (DWORD)data[12] << 16 | (DWORD)data[13] << 24;
+  if (bitsAt <= kFileHeader) {
+    Logit("SETUP::LoadMappedBitmap %s has a damaged header\n", file.Safe());
+    return nullptr;
+  }
+  return MappedDib(data + kFileHeader, size - kFileHeader, bitsAt - kFileHeader, from, to,
+                   file.Text());
 }

@@ -45,3 +45,5 @@ HFONT SetArialFont(HWND control, int points, bool bold);
 // Bitmap `id` of `module` with every colour-table entry `from` replaced by `to` (palette
 // bitmaps only; others come back unchanged). Null when the resource is missing.
 HBITMAP LoadMappedBitmap(HMODULE module, int id, COLORREF from, COLORREF to);
+// The same from a .bmp file. Null when it cannot be read or is no bitmap.
+HBITMAP LoadMappedBitmapFile(const STRING& file, COLORREF from, COLORREF to);

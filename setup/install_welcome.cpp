@@ -5,27 +5,17 @@
 #include "setup/install.h"
 #include "setup/install_pages.h"
 #include "setup/namerules.h"
+#include "setup/pagepictures.h"
 #include "setup/setupconfig.h"
 #include "setup/setupdialog.h"
 #include "setup/uninstallrecord.h"
 #include "toolkit/datadialogitems.h"
 #include "toolkit/msgbox.h"
 
-namespace {
-
-// The header icon from the program's own resources.
-void ShowHeaderIcon(HWND frame, int iconId) {
-  HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(iconId));
-  Logit("SETUP::WelcomeStep icon %d: %08x\n", iconId, (unsigned)(UINT_PTR)icon);
-  if (icon) SendDlgItemMessageA(frame, IDC_FRAME_ICON, STM_SETICON, (WPARAM)icon, 0);
-}
-
-}  // namespace
-
 int WelcomeStep(SETUPDIALOGBOX* frame, DATADIALOG* page) {
   Logit("SETUP::WelcomeStep\n");
   HWND f = frame->Hwnd(), p = page->Hwnd();
-  if (ConfigSet(gSetupConfig, "IdIcon")) ShowHeaderIcon(f, ConfigNumber(gSetupConfig, "IdIcon"));
+  PAGEPICTURES::SetHeaderIcon(f, PAGEPICTURES::LoadHeaderIcon());
 
   // An earlier installation is known by the path its uninstall record holds.
   STRING installedPath, installedVersion;

@@ -58,7 +58,8 @@ void FillSteps(STEP* steps) {
   steps[kStepSlots - 1].idstep = STEPCLOSING;
 }
 
-STRING Caption() { return OSYS::GetStringFromResource(IDS_SETUP_CAPTION); }
+// Names the product once setup.cfg has been read.
+STRING Caption() { return SETUP::ProductCaption(IDS_SETUP_CAPTION, ConfigText(gSetupConfig, "AppName")); }
 
 // A start-up problem: shown without an owner; the installation does not begin.
 int StartError(const STRING& text) {
@@ -290,12 +291,10 @@ int SETUP::Install() {
   if (!dirArgument.IsNull()) gInstallDir = dirArgument;
   Logit("SETUP::Install title %s dir %s\n", gSetupTitle.Safe(), gInstallDir.Safe());
 
-  STRING caption = Caption();
   SETUPDIALOGBOX* frame = new SETUPDIALOGBOX(
-      caption.Text(), OSYS::GetStringFromResource(IDS_DRIVER_CANCEL_QUESTION).Text(), -1);
-  caption.Replace("OxLan", appName.Text(), true);
-  frame->SetText(caption.Text());
+      Caption().Text(), OSYS::GetStringFromResource(IDS_DRIVER_CANCEL_QUESTION).Text(), -1);
   frame->Hook = fpNewSetupHook;
+  frame->ProductName = appName;
 
   int result = frame->Run(steps, STEPFINISH);
   SETUPEXIT exitCode = RUNOUTCOME::InstallExitCode(result, RUNOUTCOME::Copy(), RUNOUTCOME::RestartNeeded());
@@ -311,7 +310,7 @@ int SETUP::Install() {
     if (!ConfigFlag(gSetupConfig, "NoFinalPopup", "0")) {
       STRING text = OSYS::GetStringFromResource(IDS_DRIVER_FINISHED);
       text.Replace("$PROGRAM", appName.Text(), true);
-      WINOXLAN::InfoMsgBox(nullptr, (Caption() || " " || appName).Text(), text.Text());
+      WINOXLAN::InfoMsgBox(nullptr, Caption().Text(), text.Text());
     }
     // Nobody is at the screen of a silent run to close a folder window.
     if (appName != "KIV" && !silent) OpenProgramGroup();

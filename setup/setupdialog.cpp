@@ -1,5 +1,7 @@
 #include "setup/setupdialog.h"
 
+#include <vector>
+
 #include "frame/oxlan.h"
 #include "os/osys.h"
 #include "resources/strings.h"
@@ -16,6 +18,12 @@ bool IsHeaderControl(int id) {
 }
 
 }  // namespace
+
+STRING SETUP::ProductCaption(int id, const STRING& product) {
+  STRING caption = OSYS::GetStringFromResource(id);
+  if (product.HasText()) caption.Replace("OxLan", product.Text());
+  return caption;
+}
 
 SETUPDIALOGBOX::SETUPDIALOGBOX(const char* caption, const char* cancelQuestion,
                                int subHeadingFontSize)
@@ -95,8 +103,26 @@ DATADIALOG* SETUPDIALOGBOX::CreatePage(int dialogId, void* pageData, const STRIN
   pSubDlg->AddExStyle(WS_EX_CONTROLPARENT);
   SetWindowPos(pSubDlg->hWnd, nullptr, area.left, area.top, area.right - area.left,
                area.bottom - area.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  NameProduct();
   pSubDlg->Show(SW_SHOW);
   return pSubDlg;
+}
+
+void SETUPDIALOGBOX::NameProduct() {
+  if (ProductName.IsNull()) return;
+  auto name = [this](HWND control) {
+    int length = GetWindowTextLengthA(control);
+    if (length <= 0) return;
+    std::vector<char> buffer(length + 1, 0);
+    GetWindowTextA(control, buffer.data(), length + 1);
+    STRING text(buffer.data());
+    if (text.Pos("$PROGRAM") < 0) return;
+    text.Replace("$PROGRAM", ProductName.Text());
+    SetWindowTextA(control, text.Text());
+  };
+  name(GetDlgItem(hWnd, IDC_FRAME_HEADING));
+  name(GetDlgItem(hWnd, IDC_FRAME_SUBHEADING));
+  for (HWND c = GetWindow(pSubDlg->hWnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) name(c);
 }
 
 void SETUPDIALOGBOX::DestroyPage() {

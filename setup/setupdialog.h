@@ -14,6 +14,12 @@
 // removal workers send it, since they may not touch the frame's windows themselves.
 #define WMU_FOCUSCONTROL (WM_USER + 9)
 
+namespace SETUP {
+// The caption of a wizard and its boxes: language string `id` ("OxLan Setup", "OxLan Uninstall")
+// with the product's name in place of the tool's; the tool's caption while no product is known.
+STRING ProductCaption(int id, const STRING& product);
+}  // namespace SETUP
+
 class SETUPDIALOGBOX : public DATADIALOGBOX {
  public:
   // The current page, null between steps.
@@ -28,6 +34,9 @@ class SETUPDIALOGBOX : public DATADIALOGBOX {
   bool CancelConfirmed = false;
   // The main hook for reasons 5 and 6 around every step (null: none); set by the driver.
   NEWSETUPHOOKPROC Hook = nullptr;
+  // The product the wizard installs or removes: "$PROGRAM" in the headings and in the texts of
+  // every page becomes this name (null: the texts stay as they are). Set by the driver.
+  STRING ProductName;
 
   // Creates the frame from template 10702 of the language library and lays it out.
   SETUPDIALOGBOX(const char* caption, const char* cancelQuestion, int subHeadingFontSize);
@@ -59,6 +68,8 @@ class SETUPDIALOGBOX : public DATADIALOGBOX {
                          const STRING& subHeading);
   void DestroyPage();
   void Layout();
+  // "$PROGRAM" in the header and in the page's texts replaced by ProductName.
+  void NameProduct();
   // Back, Next and Cancel for the first, a middle or the last step; the default one focused.
   void SetButtons(bool first, bool last);
   HFONT MakeFont(int points, HWND control);

@@ -229,7 +229,9 @@ void RemoveRecord() {
   list.DeleteKey(gUninstallKey.Text(), false);
 }
 
-void SetText(HWND window, int id, const STRING& text) {
+// The closing texts name the product ("$PROGRAM").
+void SetText(HWND window, int id, STRING text) {
+  text.Replace("$PROGRAM", gUninstallAppName.Safe());
   SendDlgItemMessageA(window, id, WM_SETTEXT, 0, (LPARAM)text.Safe());
 }
 

@@ -236,6 +236,7 @@ int RunWizard(const STRING& title) {
   SETUP::CallNewSetupHook(fpNewSetupHook, HOOKUNINSTALLSTART, 0, window, 0, 0,
                           reinterpret_cast<INT_PTR>(gUninstallKey.Text()));
   wizard.Hook = fpNewSetupHook;
+  wizard.ProductName = gUninstallAppName;
   int result = wizard.Run(steps, STEPFINISH);
   Logit("SETUP::Uninstall wizard returned %d\n", result);
   SETUP::CallNewSetupHook(fpNewSetupHook, HOOKUNINSTALLDONE, 0);
@@ -255,14 +256,13 @@ int Uninstall(const char* ownPathArgument) {
   int silent = WINOXLAN::Silent();
   gSetupConfig.Get("SetupSilent") = STRING(silent == 2 ? "2" : silent == 1 ? "1" : "0");
 
-  STRING title = OSYS::GetStringFromResource(IDS_REMOVE_TITLE);
-  title.Replace("OxLan", gUninstallAppName.Safe());
+  STRING title = SETUP::ProductCaption(IDS_REMOVE_TITLE, gUninstallAppName);
   HANDLE mutex = TakeRemovalMutex(relaunched);
   if (!mutex) return SETUPEXIT_NOSTART;
 
   if (gUninstallPath.IsEmpty() || gUninstallKey.IsEmpty()) {
     Logit("SETUP::Uninstall no uninstall record for the key '%s'\n", gUninstallKey.Safe());
-    WINOXLAN::ErrorMsgBox(nullptr, "OxLan Uninstall",
+    WINOXLAN::ErrorMsgBox(nullptr, title.Safe(),
                           "Files missing or this software has already been uninstalled!");
     return SETUPEXIT_NOSTART;
   }
@@ -277,7 +277,7 @@ int Uninstall(const char* ownPathArgument) {
     int exitCode = SETUPEXIT_DONE;
     if (Relaunch(ownPath, temp, &mutex, &exitCode)) return exitCode;
     if (!mutex) return SETUPEXIT_NOSTART;
-    WINOXLAN::InfoMsgBox(nullptr, "Uninst", "Cannot copy to temp directory. Local uninstall.");
+    WINOXLAN::InfoMsgBox(nullptr, title.Safe(), "Cannot copy to temp directory. Local uninstall.");
   }
   int result = RunWizard(title);
   SETUPEXIT exitCode = RUNOUTCOME::RemovalExitCode(result, RUNOUTCOME::Removal(), RUNOUTCOME::RestartNeeded());

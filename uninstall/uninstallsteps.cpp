@@ -9,6 +9,7 @@
 #include "os/osys.h"
 #include "os/osysfile.h"
 #include "resources/strings.h"
+#include "setup/pagepictures.h"
 #include "setup/setupdialog.h"
 #include "toolkit/msgbox.h"
 #include "uninstall/removalworker.h"
@@ -55,8 +56,7 @@ void UNINSTALL::BuildSteps(STEP (&steps)[UNINSTALL_STEPS]) {
 }
 
 int UNINSTALL::FeedbackPage(SETUPDIALOGBOX* frame, DATADIALOG* page) {
-  HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kProgramIcon));
-  if (icon) SendDlgItemMessageA(frame->Hwnd(), IDC_FRAME_ICON, STM_SETICON, (WPARAM)icon, 0);
+  PAGEPICTURES::SetHeaderIcon(frame->Hwnd(), PAGEPICTURES::LoadProgramIcon(kProgramIcon));
   // The note is read from the entry by the mail; the page keeps no copy of its own.
   STRING note(""), pushText("");
   page->AddItem(new DATAENTRY(IDC_FEEDBACK_TEXT, &note, kNoteLength));
@@ -89,8 +89,7 @@ int UNINSTALL::RemoveModePage(SETUPDIALOGBOX* frame, DATADIALOG* page) {
     question.Replace("$PROGRAM", gUninstallAppName.Safe());
     question.Replace("$DIR", gUninstallPath.Safe());
     // Silently this is reached only through /PURGE, which is the administrator's answer.
-    if (WINOXLAN::YesNoMsgBox(frame->Hwnd(), OSYS::GetStringFromResource(IDS_REMOVE_TITLE).Safe(),
-                              question.Safe(), true))
+    if (WINOXLAN::YesNoMsgBox(frame->Hwnd(), frame->GetText().Safe(), question.Safe(), true))
       return result;
   }
 }

@@ -260,6 +260,23 @@ TEST(SetupCheck, BrokenFolders) {
          f.erase("LIZENZ.TXT");
        },
        {"LICENSE.TXT:0:W:built-in text", "LIZENZ.TXT:0:W:built-in text"}, 1},
+      {"pictures_of_the_maker",
+       [&](FOLDER& f) {
+         f["setup.cfg"] = cfg + "HeaderIcon=brand.ico\nFinishPicture=brand.bmp\nFinishPicture2x=Brand2x.BMP\n";
+         f["brand.ico"] = std::string("\0\0\1\0\1\0", 6);
+         f["brand.bmp"] = "BM....";
+         f["brand2x.bmp"] = "BM....";
+       },
+       {}, 0},
+      {"pictures_missing_or_of_another_kind",
+       [&](FOLDER& f) {
+         f["setup.cfg"] = cfg + "HeaderIcon=brand.png\nFinishPicture=gone.bmp\nFinishPicture2x=C:\\\\art\\\\big.bmp\n";
+         f["brand.png"] = "\x89PNG";
+       },
+       {"setup.cfg:15:W:header icon \"brand.png\" of HeaderIcon is not an icon file (.ico)",
+        "setup.cfg:16:W:finish picture \"gone.bmp\" of FinishPicture is not in the folder",
+        "setup.cfg:17:W:finish picture \"C:\\art\\big.bmp\" of FinishPicture2x is not in the folder"},
+       1},
       {"config_missing", [](FOLDER& f) { f.erase("setup.cfg"); },
        {"setup.cfg:0:E:setup.cfg is missing"}, 2},
       {"required_keys_empty",

@@ -477,7 +477,7 @@ TEST_F(KivHookTest, DataFolderAtRemoval) {
     std::string folder = c.folder ? Root + "\\" + c.folder : Root + "\\none";
     WriteTree(folder, {{"Options\\standard.cfg", "x"}, {"a.txt", "a"}});
     if (c.folder) SetText(HKEY_CURRENT_USER, "Software\\OxLan\\KIV6", "%KIVFILES%", folder);
-    PILOTSESSION pilot(c.answer ? std::string("answer ") + c.answer + " \"" + Str(IDS_REMOVE_TITLE) + "\""
+    PILOTSESSION pilot(c.answer ? std::string("answer ") + c.answer + " \"KIV Uninstall\""
                                 : std::string("timeout 2; answer yes"));
     SETUP::NewSetupHookKIV6(HOOKREMOVESTART, 0, 0, 0, 0, c.removeAll);
     std::string report;
@@ -523,7 +523,7 @@ TEST_F(KivHookTest, Kiv4QuestionAndTakeOver) {
     if (c.home) SetText(HKEY_CURRENT_USER, "Software\\OxLan\\KIV4", "HomePath", old);
     SETUP::NewSetupHookKIV4(HOOKINIT, 9, 0, 0, 0, 0);
     DIRECTORYPAGE page(target);
-    PILOTSESSION pilot(c.answer ? std::string("answer ") + c.answer + " \"" + Str(IDS_SETUP_CAPTION) + "\""
+    PILOTSESSION pilot(c.answer ? std::string("answer ") + c.answer + " \"KIV Setup\""
                                 : std::string("timeout 2; answer yes"));
     SETUP::NewSetupHookKIV4(HOOKSTEPLEAVE, STEPDIRECTORY, 0, (INT_PTR)page.Window, 0, STEPNEXT);
     std::string report;

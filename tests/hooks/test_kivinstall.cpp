@@ -49,8 +49,8 @@ TEST(KivInstall, Kiv601OverAnEarlierKiv4) {
       "expect 202 " + Prefix(s.Text(3014)) + "; click 149; " + page(2906) + "expect 201 " +
       Prefix(s.Text(2911)) + " 120; click 149; " + page(2916) + "uncheck 301; click 149; " +
       page(2922) + "check 404; select 501 \"With all subsystems\"; click 149; " + page(2920) +
-      "check 404; settext 201 \"" + data + "\"; click 149; answer yes \"OxLan Setup\" 20; " +
-      page(2914) + "click 149; " + page(2918) + "click 2; answer ok \"OxLan Setup KIV\" 30; exit 0 60";
+      "check 404; settext 201 \"" + data + "\"; click 149; answer yes \"KIV Setup\" 20; " +
+      page(2914) + "click 149; " + page(2918) + "click 2; answer ok \"KIV Setup\" 30; exit 0 60";
   ExpectCompleted(s.Run(script), "KIV 6.01");
 
   EXPECT_EQ(kivtest::GetFile(s.InstallDir + "\\admin.ini"),
@@ -105,8 +105,8 @@ TEST(KivInstall, Kiv520OverAnEarlierKiv4) {
       "expect 202 " + Prefix(s.Text(3013)) + "; click 149; " + page(2906) + "expect 201 " +
       Prefix(s.Text(2911)) + " 120; click 149; " + page(2916) + "uncheck 301; click 149; " +
       page(2922) + "check 401; click 149; " + page(2920) + "check 405; settext 201 \"" + data +
-      "\"; click 149; answer yes \"OxLan Setup\" 20; " + page(2914) + "click 149; " + page(2918) +
-      "click 2; answer ok \"OxLan Setup KIV\" 30; exit 0 60";
+      "\"; click 149; answer yes \"KIV Setup\" 20; " + page(2914) + "click 149; " + page(2918) +
+      "click 2; answer ok \"KIV Setup\" 30; exit 0 60";
   ExpectCompleted(s.Run(script), "KIV 5.20");
 
   EXPECT_EQ(kivtest::GetFile(s.InstallDir + "\\admin.ini"),
@@ -144,9 +144,9 @@ TEST(KivInstall, Kiv450IntoANewFolder) {
   };
   std::string script =
       page(2912) + "click 149; " + page(2904) + "check 301; click 149; " + page(2902) +
-      "click 149; answer yes \"OxLan Setup\" 20; " + page(2906) + "expect 201 " +
+      "click 149; answer yes \"KIV Setup\" 20; " + page(2906) + "expect 201 " +
       Prefix(s.Text(2911)) + " 120; click 149; " + page(2916) + "uncheck 301; click 149; " +
-      page(2914) + "click 149; " + page(2918) + "click 2; answer ok \"OxLan Setup KIV\" 30; exit 0 60";
+      page(2914) + "click 149; " + page(2918) + "click 2; answer ok \"KIV Setup\" 30; exit 0 60";
   ExpectCompleted(s.Run(script), "KIV 4.50");
   EXPECT_EQ(kivtest::GetFile(s.InstallDir + "\\OPTIONS\\standard.cfg"), "Path=\"" + old + "\"");
   EXPECT_EQ(kivtest::GetFile(s.InstallDir + "\\SCRIPT\\logon.rex"), "rexx");

@@ -79,7 +79,7 @@ TEST(KivPages, DrivenByThePilot) {
         // Wine reports Windows 7: the program folder is never offered there.
         "[402] Button \"In the program folder ($INSTALL\\Userfiles)\" disabled",
         "[403] Button \"Shared by all users of this computer (KIV6)\" disabled",
-        "[201] Edit \"%USERPROFILE%\" disabled", "[101] Button \"&Browse...\" disabled"},
+        "[201] Edit \"%USERPROFILE%\" disabled", "[101] Button \"B&rowse...\" disabled"},
        "ConfigDataFolder=\"%USERPROFILE%\\KIV6 Files\"\r\nSetupCreatedConfig=yes\r\n"
        "SetupDefaultConfig=\"4\"\r\nSetupSubsystems=\"21200000.11200000\"",
        "%USERPROFILE%\\KIV6 Files"},

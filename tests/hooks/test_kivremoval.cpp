@@ -37,10 +37,10 @@ TEST(KivRemoval, DataFolderQuestionWithRemoveEverything) {
     kivtest::SetText(HKEY_LOCAL_MACHINE, kRecord, "UninstallFiles", "kiv.exe");
     kivtest::SetText(HKEY_CURRENT_USER, "Software\\OxLan\\KIV6", "%KIVFILES%", data);
     std::string script = "wait \"KIV Uninstall\" 20; click 149; check 402; click 149; "
-                         "answer yes \"OxLan Uninstall\" 10; ";
+                         "answer yes \"KIV Uninstall\" 10; ";
     if (c.answer)
-      script += std::string("answer ") + c.answer + " \"OxLan Uninstall\" 20; ";
-    script += "wait \"KIV Uninstall\" 10; expect 666 \"The program has been removed\" 30; "
+      script += std::string("answer ") + c.answer + " \"KIV Uninstall\" 20; ";
+    script += "wait \"KIV Uninstall\" 10; expect 666 \"KIV has been removed\" 30; "
               "click 2; exit 0 20";
     PILOTRUN run = RunSetup(dir, "-remove KIV6 -final", script);
     ExpectRun(run, 0, c.name);

@@ -165,9 +165,10 @@ std::string SCENARIO::Text(int id) const {
   return std::string(buffer, n > 0 ? n : 0);
 }
 
+std::string SCENARIO::ProductCaption() const { return Replaced(Text(2900), "OxLan", "Notely"); }
+
 std::string SCENARIO::Heading(int id) const {
-  std::string caption = Replaced(Text(2900), "OxLan", "Notely");
-  return "wait \"" + caption + "\" 30; expect 666 " + Prefix(Text(id)) + " 30; ";
+  return "wait \"" + ProductCaption() + "\" 30; expect 666 " + Prefix(Text(id)) + " 30; ";
 }
 
 std::string SCENARIO::Welcome(int typeControl) const {
@@ -199,7 +200,7 @@ std::string SCENARIO::Finish() const { return Heading(2918) + "click 2; "; }
 
 std::string SCENARIO::FinalBox() const {
   std::string text = Replaced(Text(2994), "$PROGRAM", "Notely");
-  return "wait \"" + Text(2900) + " Notely\" 30; expect 65535 " + BoxPattern(text) + "; answer ok; ";
+  return "waitbox \"" + ProductCaption() + "\" 30; expect 65535 " + BoxPattern(text) + "; answer ok; ";
 }
 
 std::string SCENARIO::Cancel(int headingId) const {

@@ -69,6 +69,8 @@ struct SCENARIO {
   // Cancels the page with heading `headingId` and confirms the question.
   std::string Cancel(int headingId) const;
   std::string Heading(int id) const;
+  // The caption of the wizard and its boxes once setup.cfg is read: the product's.
+  std::string ProductCaption() const;
 };
 
 // A pilot pattern that matches a text beginning like `text` (to its first line end, "$" or

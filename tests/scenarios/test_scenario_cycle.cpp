@@ -35,7 +35,7 @@ PILOTRUN RemoveAsTheSoftwareListWould(const SCENARIO& s, const std::string& page
   std::string title = Replaced(s.Text(2901), "OxLan", "Notely");
   std::string script = "anyprocess; answer yes \"" + title + "\" 30; wait \"" + title + "\" 30; " +
                        "click 149; " + pages + "wait \"" + title + "\" 30; expect 666 " +
-                       Prefix(s.Text(2938)) + " 60; click 2";
+                       Prefix(Replaced(s.Text(2938), "$PROGRAM", "Notely")) + " 60; click 2";
   PILOTRUN run = PilotRun(command, script, 120000);
   WaitForRemovalEnd("Notely");
   return run;
@@ -53,7 +53,7 @@ TEST(Cycle, InstallThenRemoveKeepingTheData) {
 TEST(Cycle, InstallThenRemoveEverything) {
   SCENARIO s = Installed("ScCycleAll");
   PILOTRUN run = RemoveAsTheSoftwareListWould(
-      s, "check 402; click 149; answer yes \"" + s.Text(2901) + "\" 30; ");
+      s, "check 402; click 149; answer yes \"" + Replaced(s.Text(2901), "OxLan", "Notely") + "\" 30; ");
   EXPECT_EQ(run.PilotExit, 0) << run.Report;
   ExpectRemoved(s);
   ExpectFolderGoes(s);

@@ -53,7 +53,9 @@ TEST(Damaged, PayloadOrConfigurationIsReportedOnceBeforeAnyPage) {
     if (!c.contents) DeleteFileA(path.c_str());
     else WriteFile(path, c.data);
     std::string text = Replaced(s.Text(c.textId), "$FILE", c.file);
-    std::string script = "wait \"" + s.Text(2900) + "\" 30; expect 65535 " + BoxPattern(text) +
+    // Before setup.cfg names the product, the tool's caption.
+    std::string caption = std::string(c.file) == "setup.cfg" ? s.Text(2900) : s.ProductCaption();
+    std::string script = "waitbox \"" + caption + "\" 30; expect 65535 " + BoxPattern(text) +
                          "; answer ok; exit 1 30";
     PILOTRUN run = s.Run(script);
     EXPECT_EQ(run.PilotExit, 0) << run.Report;
@@ -102,7 +104,7 @@ TEST(Damaged, UnreadableConfigLinesAreAskedAboutOnce) {
       text = Replaced(Replaced(text, "$COUNT", std::to_string(c.count)), "$LINE", std::to_string(line));
     }
     if (c.first) text = Replaced(text, "$TEXT", c.first);
-    std::string script = "wait \"" + s.Text(2900) + "\" 30; expect 65535 " + BoxPattern(text) + "; answer " +
+    std::string script = "waitbox \"" + s.ProductCaption() + "\" 30; expect 65535 " + BoxPattern(text) + "; answer " +
                          (c.goOn ? "yes; " + s.Cancel(2912) + "exit 2 30" : std::string("no; exit 1 30"));
     PILOTRUN run = s.Run(script);
     EXPECT_EQ(run.PilotExit, 0) << run.Report;
@@ -139,8 +141,8 @@ TEST(Damaged, ArchiveThatFailsWhileCopyingEndsAsDamaged) {
   ASSERT_TRUE(CopyFileA(PilotProgramPath("..\\tests\\setup\\corrupt.zip").c_str(),
                         (s.Dist + "\\setup.fil").c_str(), FALSE));
   std::string damaged = Replaced(Replaced(s.Text(3476), "$ARCHIVE", "setup.fil"), "$FILE", "bad.txt");
-  std::string script = s.Welcome() + s.License() + s.Directory() + s.Heading(2906) + "wait \"" +
-                       s.Text(2900) + "\" 60; expect 65535 " + BoxPattern(damaged) + "; answer ok; exit 5 30";
+  std::string script = s.Welcome() + s.License() + s.Directory() + s.Heading(2906) + "waitbox \"" +
+                       s.ProductCaption() + "\" 60; expect 65535 " + BoxPattern(damaged) + "; answer ok; exit 5 30";
   PILOTRUN run = s.Run(script);
   EXPECT_EQ(run.PilotExit, 0) << run.Report;
   EXPECT_EQ(run.ChildExit, (unsigned)SETUPEXIT_DAMAGED);
@@ -235,7 +237,7 @@ TEST(Damaged, UnsupportedMethodIsNamedBeforeAnyPage) {
     SCENARIO s(c.tag);
     WriteFile(s.Dist + "\\setup.fil", MarkedAs(zip, c.method, c.version));
     std::string text = Replaced(s.Text(3477), "$FILE", "setup.fil");
-    PILOTRUN run = s.Run("wait \"" + s.Text(2900) + "\" 30; expect 65535 " + BoxPattern(text) +
+    PILOTRUN run = s.Run("waitbox \"" + s.ProductCaption() + "\" 30; expect 65535 " + BoxPattern(text) +
                          "; answer ok; exit 1 30");
     EXPECT_EQ(run.PilotExit, 0) << run.Report;
     EXPECT_EQ(run.ChildExit, (unsigned)SETUPEXIT_NOSTART);

@@ -87,7 +87,7 @@ TEST(Hostile, InstallPathIntoTheWindowsFolder) {
   keys.push_back({"InstallPath", "..\\..\\..\\Windows"});
   s.Configure(keys);
   std::string refused = Replaced(s.Text(3025), "$DIR", ShellFolder(CSIDL_PROGRAM_FILES) + "\\..\\..\\..\\Windows");
-  std::string script = "wait \"" + s.Text(2900) + "\" 30; expect 65535 " + BoxPattern(refused) +
+  std::string script = "waitbox \"" + s.ProductCaption() + "\" 30; expect 65535 " + BoxPattern(refused) +
                        "; answer ok; " + s.Directory(s.InstallDir) + s.Finish() + "exit 0 60";
   ExpectCompleted(s.Run(script), "windows folder");
   ExpectInstalled(s, s.InstallDir, "1.2", true, true);
@@ -110,7 +110,7 @@ TEST(Hostile, DirectoryPageRefusesSystemFolders) {
        {std::string(windows), std::string(windows) + "\\system32\\ScHostileDir", programFiles,
         std::string("C:\\Users")}) {
     std::string text = Replaced(s.Text(3025), "$DIR", folder);
-    script += s.Directory(folder) + "wait \"" + s.Text(2900) + "\" 30; expect 65535 " +
+    script += s.Directory(folder) + "waitbox \"" + s.ProductCaption() + "\" 30; expect 65535 " +
               BoxPattern(text) + "; answer ok; ";
   }
   script += s.Directory(s.InstallDir) + s.Finish() + "exit 0 60";

@@ -88,7 +88,7 @@ TEST(Planted, NoLibraryLoadedFromTheProgramsFolderOrThePath) {
   Plant(s.InstallDir);
   std::string title = Replaced(s.Text(2901), "OxLan", "Notely");
   std::string script = "anyprocess; answer yes \"" + title + "\" 20; wait \"" + title + "\" 20; "
-                       "click 149; check 401; click 149; expect 666 \"" + s.Text(2938) + "\" 30; "
+                       "click 149; check 401; click 149; expect 666 \"" + Replaced(s.Text(2938), "$PROGRAM", "Notely") + "\" 30; "
                        "click 2";
   PILOTRUN run = PilotRun("\"" + s.InstallDir + "\\setup.exe\" -remove " + s.Tag, script, 120000);
   EXPECT_EQ(run.PilotExit, 0) << run.Report;

@@ -112,7 +112,9 @@ TEST(Start, ErrorsBeforeAnyPageAndChecksThatPass) {
     if (c.error) {
       std::string text = s.Text(c.error);
       if (c.missingKey) text = Replaced(text, "$KEY", c.missingKey);
-      script = "wait \"" + s.Text(2900) + "\" 30; expect 65535 " + BoxPattern(text) +
+      // Once setup.cfg is read, the boxes name the product.
+      std::string caption = c.withConfig ? s.ProductCaption() : s.Text(2900);
+      script = "waitbox \"" + caption + "\" 30; expect 65535 " + BoxPattern(text) +
                "; answer ok; exit 1 30";
     } else {
       script = s.Cancel(2912) + "exit 2 30";

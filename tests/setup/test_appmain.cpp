@@ -39,7 +39,7 @@ TEST(AppMain, VerbRemovalOrInstallation) {
   for (const Case& c : cases) {
     // KIV6 has no uninstall record here: the removal says so and ends; the folder has no
     // setup.cfg, so the installation says that and ends with the could-not-start code.
-    std::string answers = c.uninstall ? "answer ok \"OxLan Uninstall\" 15; "
+    std::string answers = c.uninstall ? "answer ok \"KIV6 Uninstall\" 15; "
                           : c.install ? "answer ok \"OxLan Setup\" 15; "
                                       : "";
     // Both drivers could not start (exit code 1); ORDER and a verb end with 0.

@@ -426,7 +426,7 @@ TEST_F(CopyStepTest, CorruptEntryIsDamagedAndNotRetried) {
   gSetupConfig.Get("FileTypes") = kFileTypes;
   Service(0);
   std::string report;
-  int result = RunWizard("wait \"Copy test\" 20; answer ok \"OxLan Setup\" 20", &report);
+  int result = RunWizard("wait \"Copy test\" 20; answer ok \"Copytest Setup\" 20", &report);
   EXPECT_EQ(result, 0);
   EXPECT_NE(report.find("The setup archive setup.fil is damaged: the file bad.txt cannot be read"),
             std::string::npos) << report;
@@ -452,7 +452,7 @@ TEST_F(CopyStepTest, CorruptEntryIsDamagedAndNotRetried) {
 }
 
 // A message box with the setup caption shown by this process (other tests run beside it).
-bool OwnQuestionShown() { return OwnBoxShown("OxLan Setup"); }
+bool OwnQuestionShown() { return OwnBoxShown("Copytest Setup"); }
 
 // Removes the folder `path` as soon as the retry question shows; 1 when it did.
 DWORD WINAPI ClearWhenAsked(LPVOID path) {
@@ -476,7 +476,7 @@ TEST_F(CopyStepTest, RetryAfterTheObstacleIsGoneCompletes) {
   HANDLE clearer = CreateThread(nullptr, 0, ClearWhenAsked, &blocker, 0, nullptr);
   std::string report;
   int result = RunWizard(
-      "wait \"OxLan Setup\" 20; sleep 800; answer yes \"OxLan Setup\" 20; "
+      "wait \"Copytest Setup\" 20; sleep 800; answer yes \"Copytest Setup\" 20; "
       "wait \"Copy test\"; expect 201 \"All files have been copied*\" 30; click 149",
       &report);
   WaitForSingleObject(clearer, INFINITE);
@@ -510,9 +510,9 @@ TEST_F(CopyStepTest, GivenUpCopyLeavesFolderAndRecordAsBefore) {
     bool earlier;
     const char* script;
   } cases[] = {
-      {"new", false, "wait \"Copy test\" 20; answer ok \"OxLan Setup\" 20"},
-      {"update", true, "wait \"Copy test\" 20; answer yes \"Replace file?\" 20; answer no \"OxLan Setup\" 20; "
-                       "answer ok \"OxLan Setup\" 20"},
+      {"new", false, "wait \"Copy test\" 20; answer ok \"Copytest Setup\" 20"},
+      {"update", true, "wait \"Copy test\" 20; answer yes \"Replace file?\" 20; answer no \"Copytest Setup\" 20; "
+                       "answer ok \"Copytest Setup\" 20"},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.what);
@@ -682,7 +682,7 @@ TEST_F(CopyStepTest, NoJournalNoCopy) {
   COPYJOURNAL other;
   ASSERT_TRUE(other.Begin(STRING(kIniKey), STRING(install.c_str())));
   std::string report;
-  int result = RunWizard("answer ok \"OxLan Setup\" 20", &report);
+  int result = RunWizard("answer ok \"Copytest Setup\" 20", &report);
   EXPECT_EQ(result, 0);
   EXPECT_NE(report.find("The setup cannot record its changes"), std::string::npos) << report;
   EXPECT_EQ(RUNOUTCOME::Copy(), COPYSTEP_REFUSED);

@@ -172,8 +172,9 @@ TEST_F(GroupStepTest, GroupDesktopUninstallShortcutRecordAndFirewall) {
   gSetupConfig.Get("StartmenuUninstall") = "1";
   gSetupConfig.Get("AddToFirewall") = "kiv.exe|tool.exe";
   std::string report;
-  // The desktop box is offered checked; the page is left as it is.
-  int result = RunGroupStep("wait \"Group test\" 20; dump; click 149", &report);
+  // The desktop box is offered checked; the page names the group; it is left as it is.
+  int result = RunGroupStep(
+      "wait \"Group test\" 20; dump; expect 202 \"Program group: Oxlan Group Test\"; click 149", &report);
   EXPECT_EQ(result, 1);
   EXPECT_NE(report.find("[301]"), std::string::npos) << report;
 

@@ -18,6 +18,7 @@
 #include "resources/strings.h"
 #include "setup/install.h"
 #include "setup/install_pages.h"
+#include "setup/pagepictures.h"
 #include "setup/setupconfig.h"
 #include "setup/setupdialog.h"
 #include "setup/uninstallrecord.h"
@@ -426,8 +427,12 @@ int WINAPI FinishProbeHook(int reason, int value, INT_PTR, INT_PTR, INT_PTR, INT
   return 1;
 }
 
-TEST_F(InstallPagesTest, TheFinishPageShowsThePictureOnTheButtonFace) {
-  // The picture's red background takes the colour of the page; its grey case stays grey.
+TEST_F(InstallPagesTest, TheFinishPageShowsThePictureAndTheMessage) {
+  // The built-in picture as the program carries it (a maker's picture: test_pagepictures).
+  HBITMAP builtIn = (HBITMAP)LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(2070), IMAGE_BITMAP, 0, 0, 0);
+  ASSERT_TRUE(builtIn);
+  std::string corner = PixelAt(builtIn, 0, 0), middle = PixelAt(builtIn, 64, 10);
+  DeleteObject(builtIn);
   SetConfig("IdIcon", "1");
   SetConfig("InstallSkipInstallType", "1");
   SetConfig("FinishMsg", "Have fun with Notely.");
@@ -441,7 +446,7 @@ TEST_F(InstallPagesTest, TheFinishPageShowsThePictureOnTheButtonFace) {
   EXPECT_EQ(frame.Run(steps.data(), STEPFINISH), 1);
   gFrame = nullptr;
   EXPECT_EQ(gFinishSeen,
-            "bitmap 130x110 corner=face case=c0c0c0 icon=yes "
+            "bitmap 130x110 corner=" + corner + " case=" + middle + " icon=yes "
             "[Notely has been installed on your computer.] [Have fun with Notely.]");
 }
 
@@ -524,11 +529,15 @@ int WINAPI LayoutHook(int reason, int value, INT_PTR frame, INT_PTR page, INT_PT
 }
 
 TEST_F(InstallPagesTest, EveryPageLooksRightInBothLanguages) {
-  // Screen shots of every page land in the test's folder as pages-<language>-<step>.png.
+  // Screen shots of every page land in the test's folder as pages-<language>-<step>.png, on a
+  // screen of another DPI (test_installpages_dpi) as pages-<dpi>dpi-<language>-<step>.png.
+  int dpi = PAGEPICTURES::ScreenDpi();
+  std::string prefix = dpi == 96 ? "pages-" : "pages-" + std::to_string(dpi) + "dpi-";
   SetConfig("WelcomeMsg", "Notely keeps your notes in order.");
   SetConfig("Advertise", "advert.cfg");
   SetConfig("FinishMsg", "Notely is ready. You find it in the start menu.");
   SetConfig("IdIcon", "1");
+  SetConfig("StartmenuName", "Notely");
   WriteFile("advert.cfg",
             "Product=Notely Pro\r\nTeaser2=Notes for the whole team\r\n"
             "Description=Notely Pro shares notes between colleagues, keeps a history of every change "
@@ -536,22 +545,24 @@ TEST_F(InstallPagesTest, EveryPageLooksRightInBothLanguages) {
             "Description.ger=Notely Pro teilt Notizen mit Kollegen, merkt sich jede \xC4nderung und "
             "l\xE4uft auf allen Computern Ihres B\xFCros.\r\nUrl=http://www.example.invalid/notely\r\n");
   for (const char* language : {"en", "de"}) {
-    std::string l = language;
-    gResourceModule = l == "en" ? English() : German();
+    std::string l = prefix + language;
+    gResourceModule = std::string(language) == "en" ? English() : German();
     gInstallDir = "C:\\Program Files\\Notely";
     gInstallType = "0";
     gTrace.clear();
+    // The program group page too, left without a group: it makes nothing.
     std::vector<STEP> steps = PagesTable();
+    steps.insert(steps.begin() + 3, STEP{STEPGROUP, 2916, 2917, 2005, nullptr, GroupStep, 0});
     SETUPDIALOGBOX frame(kCaption, "?", -1);
     frame.Hook = LayoutHook;
     WATCHDOG dog(90000);
-    PILOTSESSION pilot("wait \"Pages test\"; shot pages-" + l + "-welcome; click 149; check 301; shot pages-" +
-                       l + "-licence; click 149; shot pages-" + l + "-directory; click 149; shot pages-" + l +
-                       "-advertise; click 149; shot pages-" + l + "-finish; click 2");
+    PILOTSESSION pilot("wait \"Pages test\"; shot " + l + "-welcome; click 149; check 301; shot " + l +
+                       "-licence; click 149; shot " + l + "-directory; click 149; check 403; shot " + l +
+                       "-group; click 149; shot " + l + "-advertise; click 149; shot " + l + "-finish; click 2");
     EXPECT_EQ(frame.Run(steps.data(), STEPFINISH), 1) << language;
     std::string report;
     EXPECT_EQ(pilot.Finish(&report), 0) << report;
-    EXPECT_EQ(Join(gTrace), Join({"1: ", "2: ", "3: ", "6: ", "7: "})) << language;
+    EXPECT_EQ(Join(gTrace), Join({"1: ", "2: ", "3: ", "5: ", "6: ", "7: "})) << language << " at " << dpi << " DPI";
   }
 }
 

@@ -477,4 +477,69 @@ TEST(SetupDialogResources, BothLanguagesHaveTheFrameAndTheCloseText) {
   }
 }
 
+// The texts of the header and of every static of a page, joined with " | ".
+std::string PageTexts(HWND frame, HWND page) {
+  auto text = [](HWND c) {
+    char buf[512] = "";
+    GetWindowTextA(c, buf, sizeof buf);
+    return std::string(buf);
+  };
+  std::string all = text(GetDlgItem(frame, IDC_FRAME_HEADING)) + " | " + text(GetDlgItem(frame, IDC_FRAME_SUBHEADING));
+  for (HWND c = GetWindow(page, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    char cls[16] = "";
+    GetClassNameA(c, cls, sizeof cls);
+    if (lstrcmpiA(cls, "Static") == 0 && !text(c).empty()) all += " | " + text(c);
+  }
+  return all;
+}
+
+int WINAPI PageTextsHook(int reason, int value, INT_PTR frame, INT_PTR page, INT_PTR, INT_PTR) {
+  if (reason == HOOKSTEPLEAVE)
+    Trace(std::to_string(value) + ": " + PageTexts(reinterpret_cast<HWND>(frame), reinterpret_cast<HWND>(page)));
+  return 1;
+}
+
+// The removal's pages in both languages name the product wherever their texts say "$PROGRAM";
+// a name with an ampersand is shown as written.
+TEST(SetupDialogProduct, TheRemovalPagesNameTheProduct) {
+  for (const char* name : {"setupenglish.dll", "setupgerman.dll"}) {
+    HMODULE library = LoadBeside(name);
+    ASSERT_TRUE(library) << name;
+    gResourceModule = library;
+    STEP steps[] = {{11, IDS_FEEDBACK_HEADING, IDS_FEEDBACK_SUBHEADING, IDD_FEEDBACKPAGE, nullptr, NextStep, 0},
+                    {12, IDS_MODE_HEADING, IDS_MODE_SUBHEADING, IDD_MODEPAGE, nullptr, NextStep, 0},
+                    {STEPFINISH, IDS_REMOVING_HEADING, IDS_REMOVING_SUBHEADING, IDD_REMOVINGPAGE, nullptr, CloseStep, 0},
+                    {STEPCLOSING, 0, 0, 0, nullptr, nullptr, 0}};
+    gTrace.clear();
+    {
+      SETUPDIALOGBOX frame("Tally & Co Uninstall", "?", -1);
+      frame.ProductName = "Tally & Co";
+      frame.Hook = PageTextsHook;
+      WATCHDOG dog(30000);
+      EXPECT_EQ(frame.Run(steps, STEPFINISH), 1) << name;
+    }
+    ASSERT_EQ(gTrace.size(), 3u) << name;
+    for (const std::string& page : gTrace) {
+      EXPECT_EQ(page.find("$PROGRAM"), std::string::npos) << name << " " << page;
+      EXPECT_NE(page.find("Tally & Co"), std::string::npos) << name << " " << page;
+    }
+    // The closing texts that the removal puts up at its end name it too.
+    for (int id : {IDS_REMOVED_HEADING, IDS_REMOVED_ALL})
+      EXPECT_NE(OSYS::GetStringFromResource(id).Pos("$PROGRAM"), -1) << name << " " << id;
+  }
+}
+
+// Without a product name the frame leaves the texts as the pages have them.
+TEST(SetupDialogProduct, NoNameLeavesTheTexts) {
+  gResourceModule = LoadBeside("setupenglish.dll");
+  STEP steps[] = {{STEPFINISH, IDS_REMOVING_HEADING, IDS_REMOVING_SUBHEADING, IDD_REMOVINGPAGE, nullptr, CloseStep, 0},
+                  {STEPCLOSING, 0, 0, 0, nullptr, nullptr, 0}};
+  gTrace.clear();
+  SETUPDIALOGBOX frame("Uninstall", "?", -1);
+  frame.Hook = PageTextsHook;
+  EXPECT_EQ(frame.Run(steps, STEPFINISH), 1);
+  ASSERT_EQ(gTrace.size(), 1u);
+  EXPECT_NE(gTrace[0].find("Removing $PROGRAM"), std::string::npos) << gTrace[0];
+}
+
 }  // namespace

@@ -23,7 +23,7 @@ namespace {
 const char kUninstallRoot[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const char kPending[] = "System\\CurrentControlSet\\Control\\Session Manager";
-const char kRemoved[] = "The program has been removed";
+const char kRemoved[] = "* has been removed";
 
 std::string Cwd() {
   char cwd[MAX_PATH];
@@ -143,7 +143,7 @@ TEST(Uninstall, KeepDataWithoutTempWithTheHook) {
   SetEnvironmentVariableA("TEMP", nullptr);
   ASSERT_TRUE(CopyFileA(PilotProgramPath("standin_service.exe").c_str(),
                         (p.Dir + "\\service.exe").c_str(), FALSE));
-  std::string script = "answer yes \"" + p.Title() + "\" 20; wait Uninst 10; expect 65535 "
+  std::string script = "answer yes \"" + p.Title() + "\" 20; waitbox \"" + p.Title() + "\" 10; expect 65535 "
                        "\"Cannot copy to temp directory. Local uninstall.\"; answer ok; "
                        "wait \"" + p.Title() + "\" 20; click 149; "
                        "expect 666 \"What to remove\"; check 401; click 149; "
@@ -202,9 +202,9 @@ TEST(Uninstall, EverythingThroughTheCopyInTemp) {
   std::string confirm = "*" + p.Dir + "*";
   std::string script = "anyprocess; answer yes \"" + p.Title() + "\" 20; "
                        "wait \"" + p.Title() + "\" 20; click 149; check 402; click 149; "
-                       "wait \"OxLan Uninstall\" 10; expect 65535 \"" + confirm + "\"; answer no; "
+                       "waitbox \"" + p.Title() + "\" 10; expect 65535 \"" + confirm + "\"; answer no; "
                        "wait \"" + p.Title() + "\" 10; expect 666 \"What to remove\"; click 149; "
-                       "answer yes \"OxLan Uninstall\" 10; wait \"" + p.Title() + "\" 10; "
+                       "answer yes \"" + p.Title() + "\" 10; wait \"" + p.Title() + "\" 10; "
                        "expect 666 \"" + kRemoved + "\" 30; expect 202 \"*your data*\"; click 2";
   PILOTRUN run = RunSetup(p.Dir, "-remove " + p.Key, script);
   EXPECT_EQ(run.PilotExit, 0) << run.Report;
@@ -257,7 +257,7 @@ TEST(Uninstall, EverythingInASystemFolderRemovesOnlyTheLists) {
   SetString(HKEY_CURRENT_USER, "Software\\OxLan\\" + key, "ApplicationDataDir", desktop);
   FreshTemp("unsafe");
   std::string script = "wait \"" + key + " Uninstall\" 20; click 149; check 402; click 149; "
-                       "answer yes \"OxLan Uninstall\" 10; wait \"" + key + " Uninstall\" 10; expect 666 \"" + std::string(kRemoved) + "\" 30; click 2; exit 0 20";
+                       "answer yes \"" + key + " Uninstall\" 10; wait \"" + key + " Uninstall\" 10; expect 666 \"" + std::string(kRemoved) + "\" 30; click 2; exit 0 20";
   ExpectRun(RunSetup(dir, "-remove " + key + " -final", script), 0, "unsafe");
   EXPECT_FALSE(Exists(desktop + "\\rm_listed.txt"));
   EXPECT_TRUE(Exists(desktop + "\\rm_sentinel.txt"));
@@ -277,7 +277,7 @@ int ClassesRootKeys() {
 }
 
 std::string RemoveEverythingScript(const std::string& title) {
-  return "wait \"" + title + "\" 20; click 149; check 402; click 149; answer yes \"OxLan Uninstall\" 10; "
+  return "wait \"" + title + "\" 20; click 149; check 402; click 149; answer yes \"" + title + "\" 10; "
          "wait \"" + title + "\" 10; expect 666 \"" + std::string(kRemoved) + "\" 30; click 2; exit 0 20";
 }
 
@@ -367,7 +367,7 @@ TEST(Uninstall, UnusableUninstallPathCountsAsMissing) {
     SetString(HKEY_LOCAL_MACHINE, p.Record(), "UninstallPath", path);
     FreshTemp("badpath");
     ExpectRun(RunSetup(p.Dir, "-remove " + p.Key,
-                       BoxScript("OxLan Uninstall",
+                       BoxScript(p.Title().c_str(),
                                  "Files missing or this software has already been uninstalled!", 1)),
               1, path);
     EXPECT_TRUE(Exists(p.Dir + "\\a.exe")) << path;
@@ -436,7 +436,7 @@ TEST(Uninstall, LocalRemovalWhenTheCopyIsImpossible) {
     if (c.dropLibrary) {
       ASSERT_TRUE(DeleteFileA((p.Dir + "\\" + c.dropLibrary).c_str()));
     }
-    std::string script = "answer yes \"" + p.Title() + "\" 20; wait Uninst 10; expect 65535 "
+    std::string script = "answer yes \"" + p.Title() + "\" 20; waitbox \"" + p.Title() + "\" 10; expect 65535 "
                          "\"Cannot copy to temp directory. Local uninstall.\"; answer ok; "
                          "wait \"" + p.Title() + "\" 20; expect 666 \"Your opinion\"; click 2; "
                          "answer no; exit 2 20";
@@ -451,7 +451,7 @@ TEST(Uninstall, NoRecordGivesTheErrorBoxAndLeavesTheEmptyKey) {
   SHDeleteKeyA(HKEY_LOCAL_MACHINE, record.c_str());
   std::string dir = MakeFolder(key);
   ExpectRun(RunSetup(dir, "-remove " + key,
-                     BoxScript("OxLan Uninstall",
+                     BoxScript((key + " Uninstall").c_str(),
                                "Files missing or this software has already been uninstalled!", 1)),
             1, "missing");
   EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, record));
@@ -472,7 +472,7 @@ TEST(Uninstall, EmptyValuesOfTheRecordCountAsMissing) {
 
   SetString(HKEY_LOCAL_MACHINE, p.Record(), "UninstallPath", "");
   ExpectRun(RunSetup(p.Dir, "-remove " + p.Key,
-                     BoxScript("OxLan Uninstall",
+                     BoxScript("RmNoName Uninstall",
                                "Files missing or this software has already been uninstalled!", 1)),
             1, "no folder");
   EXPECT_TRUE(Exists(p.Dir + "\\a.exe"));

@@ -102,6 +102,7 @@ struct COMMANDINFO {
 const COMMANDINFO kCommands[] = {
     {"wait", 1, 2, "wait <caption pattern> [seconds]"},
     {"waitclass", 1, 2, "waitclass <class pattern> [seconds]"},
+    {"waitbox", 1, 2, "waitbox <caption pattern> [seconds]"},
     {"click", 1, 1, "click <id>"},
     {"check", 1, 1, "check <id>"},
     {"uncheck", 1, 1, "uncheck <id>"},
@@ -268,7 +269,8 @@ bool PILOT::OwnedByTarget(HWND window) const {
 
 bool PILOT::Execute(const STATEMENT& s, std::string* why) {
   const std::string& c = s.Command;
-  if (c == "wait" || c == "waitclass") return WaitWindow(s.Args[0], c == "waitclass", Seconds(s, 1), why);
+  if (c == "wait" || c == "waitclass" || c == "waitbox")
+    return WaitWindow(s.Args[0], c == "waitclass", Seconds(s, 1), why, c == "waitbox");
   if (c == "timeout") {
     DefaultTimeout = atof(s.Args[0].c_str());
     if (DefaultTimeout <= 0) DefaultTimeout = 10;
@@ -409,11 +411,13 @@ bool PILOT::Execute(const STATEMENT& s, std::string* why) {
   return false;
 }
 
-bool PILOT::WaitWindow(const std::string& pattern, bool byClass, double seconds, std::string* why) {
+bool PILOT::WaitWindow(const std::string& pattern, bool byClass, double seconds, std::string* why,
+                       bool boxOnly) {
   DWORD limit = (DWORD)(seconds * 1000);
   for (DWORD start = GetTickCount();;) {
     for (HWND window : TopLevelWindows()) {
       if (!IsWindowVisible(window) || !OwnedByTarget(window)) continue;
+      if (boxOnly && !IsMessageBox(window)) continue;
       if (Matches(byClass ? ClassOf(window) : TextOf(window), pattern)) {
         Current = window;
         DumpWindow(window);

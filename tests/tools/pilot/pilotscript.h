@@ -44,7 +44,9 @@ class PILOT {
   HWND Current = nullptr;
 
   bool Execute(const STATEMENT& s, std::string* why);
-  bool WaitWindow(const std::string& pattern, bool byClass, double seconds, std::string* why);
+  // `boxOnly`: only a system message box counts (a wizard may share its caption).
+  bool WaitWindow(const std::string& pattern, bool byClass, double seconds, std::string* why,
+                  bool boxOnly = false);
   HWND FindControl(int id) const;
   bool WaitControl(const STATEMENT& s, int argIndex, bool needEnabled, HWND* control, std::string* why);
   bool Answer(const std::string& button, const std::string& caption, double seconds, std::string* why);
