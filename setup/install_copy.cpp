@@ -167,8 +167,10 @@ COPYEND ExtractPayload(const COPYWORKER& w, const PAYLOADARCHIVE& payload, const
 }
 
 // The CopyToDest files: read-only copies in the way are replaced; failures are ignored. An
-// entry that would land outside the install directory is refused.
-void CopyExtraFiles(COPYJOURNAL& journal) {
+// entry that would land outside the install directory is refused. Returns the entries copied,
+// "|"-separated, for the record.
+STRING CopyExtraFiles(COPYJOURNAL& journal) {
+  STRING copiedList("");
   STRING list = ConfigText(gSetupConfig, "CopyToDest");
   STRING element;
   for (int i = 0; !(element = list.Token(i, "|")).IsNull(); i++) {
@@ -193,7 +195,9 @@ void CopyExtraFiles(COPYJOURNAL& journal) {
     Logit("SETUP::ActualCopy CopyToDest %s to %s %s\n", source.Safe(), destination.Safe(),
           copied ? "copied" : "not copied");
     if (destination.Exists()) destination.SetReadOnly(false);
+    if (copied) copiedList = copiedList.IsEmpty() ? element : copiedList || "|" || element;
   }
+  return copiedList;
 }
 
 }  // namespace
@@ -224,7 +228,7 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
 
   STRING askList = ConfigDefault(gSetupConfig, "AskOverwrite", "");
   STRING protectedList = ConfigDefault(gSetupConfig, "ProtectedFiles", "");
-  STRING installed, rootClasses;
+  STRING installed, rootClasses, copiedFiles("");
   COPYEND end = COPY_DONE;
   COPYTIMES times;
   for (const PAYLOADARCHIVE& payload : kPayloadArchives) {
@@ -243,7 +247,7 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
         times.entries, times.total, times.extract - times.guard, times.expect, times.guard, times.progress,
         times.total - times.extract - times.expect - times.progress);
   if (end == COPY_DONE) {
-    CopyExtraFiles(journal);
+    copiedFiles = CopyExtraFiles(journal);
     journal.Commit();
   } else {
     // Without a journal nothing could be undone.
@@ -264,7 +268,7 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
     RegisterFileTypes(ConfigText(gSetupConfig, "FileTypes"), rootClasses);
     ShowProgress(w, 100);
     if (!gSetupConfig.Get("IniKey").IsNull())
-      WriteUninstallRecord(installed, rootClasses, createdFolder);
+      WriteUninstallRecord(installed, rootClasses, createdFolder, copiedFiles);
     SETUP::CallSetupHook(SETUPHOOK_COPIED, gInstallDir.Safe());
     SETUP::CallNewSetupHook(fpNewSetupHook, HOOKCOPYDONE, 0, frameWindow, progressWindow);
     if (serviceStopped && SETUP::RunServiceProgram(gInstallDir, "/START", &exitCode))

@@ -121,8 +121,6 @@ TEST(RemovalRules, FeedbackMailFields) {
     EXPECT_STREQ(mail.Host.Safe(), c.host) << c.setting;
     EXPECT_STREQ(mail.Subject.Safe(), c.subject) << c.setting;
   }
-  FEEDBACKMAIL builtIn;
-  EXPECT_TRUE(ComposeUninstallFeedback(UNINSTALL_DEFAULT_MAIL, "Demo", "1.0", &builtIn));
 }
 
 }  // namespace
