@@ -497,6 +497,17 @@ void ExpectRemoved(const SCENARIO& s) {
     EXPECT_FALSE(FileExists(s.InstallDir + "\\" + name)) << name;
 }
 
+void WaitForRemovalEnd(const std::string& appName) {
+  std::string name = "OxLan_Uninstall_" + appName;
+  for (int i = 0; i < 300; i++) {
+    HANDLE m = OpenMutexA(SYNCHRONIZE, FALSE, name.c_str());
+    if (!m) return;
+    CloseHandle(m);
+    Sleep(100);
+  }
+  ADD_FAILURE() << "the removal of " << appName << " did not end";
+}
+
 std::string PendingDeletions() {
   // The value is a list of texts, each ended by a zero, read whole; the zeros become "|".
   static char buffer[1 << 20];

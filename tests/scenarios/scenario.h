@@ -115,6 +115,9 @@ void ExpectInstalled(const SCENARIO& s, const std::string& dir, const char* vers
                      bool desktop);
 // What every removal takes away: record, file type, shortcuts, the recorded files.
 void ExpectRemoved(const SCENARIO& s);
+// The removal ends in the copy of the program in TEMP, which deletes the first instance's files
+// after that has ended; it holds the product's mutex until then.
+void WaitForRemovalEnd(const std::string& appName);
 // What a removal left of the install folder: exactly the files `kept` (names relative to it) and
 // their folders, or, with none kept, not even the folder; and nothing of it waits for a restart.
 void ExpectLeftOnly(const SCENARIO& s, const std::vector<std::string>& kept);

@@ -132,6 +132,7 @@ TEST(SilentRemoval, KeepsTheDataUnlessPurged) {
     ASSERT_TRUE(RegText(HKEY_LOCAL_MACHINE, s.UninstallKey(), "UninstallString", &command));
     command += std::string(" ") + c.args + " \"/LOGIT:" + s.Dist + "\\remove.log\"";
     ExpectWatched(RunWatched(command), 0, !c.purge, c.tag);
+    WaitForRemovalEnd("Notely");
     ExpectRemoved(s);
     if (c.purge)
       ExpectLeftOnly(s, {});
