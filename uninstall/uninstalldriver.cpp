@@ -270,8 +270,10 @@ REPORTTO ReadHandoff() {
   unsigned long pipe = strtoul(value.Token(0, ",", TOKEN_NOTNULL).Safe(), nullptr, 10);
   unsigned long process = strtoul(value.Token(1, ",", TOKEN_NOTNULL).Safe(), nullptr, 10);
   DWORD flags = 0;
-  // Only handles this process really inherited are used.
-  if (pipe && GetHandleInformation((HANDLE)(UINT_PTR)pipe, &flags)) to.Pipe = (HANDLE)(UINT_PTR)pipe;
+  // Only handles this process really inherited are used: the pipe must be one.
+  if (pipe && GetHandleInformation((HANDLE)(UINT_PTR)pipe, &flags) &&
+      GetFileType((HANDLE)(UINT_PTR)pipe) == FILE_TYPE_PIPE)
+    to.Pipe = (HANDLE)(UINT_PTR)pipe;
   if (process && GetHandleInformation((HANDLE)(UINT_PTR)process, &flags))
     to.FirstInstance = (HANDLE)(UINT_PTR)process;
   to.FromInstallFolder = value.Token(2, ",", TOKEN_NOTNULL) == "1";
@@ -305,13 +307,16 @@ SETUPEXIT ReportAndFinish(REPORTTO& to, SETUPEXIT exitCode) {
     bool reopen = to.FirstInstance && logFile.HasText();
     if (reopen) LogitOption("/LOGITCLOSE");
     DWORD code = (DWORD)exitCode, written = 0;
-    WriteFile(to.Pipe, &code, sizeof code, &written, nullptr);
+    if (!WriteFile(to.Pipe, &code, sizeof code, &written, nullptr))
+      Logit("SETUP::Uninstall the first instance takes no report: %s\n",
+            OSYS::FormatError(OSYS_LASTERROR).Safe());
     CloseHandle(to.Pipe);
     to.Pipe = nullptr;
     if (to.FirstInstance) {
       DWORD waited = WaitForSingleObject(to.FirstInstance, kFirstInstanceEndMs);
       if (reopen) LogitOption(("/LOGITKEEP:" || logFile).Text());
-      Logit("SETUP::Uninstall the first instance %s\n", waited == WAIT_OBJECT_0 ? "ended" : "is still running");
+      Logit("SETUP::Uninstall the first instance %s\n",
+            waited == WAIT_OBJECT_0 ? "ended" : "is still running");
     }
   }
   if (to.FirstInstance) CloseHandle(to.FirstInstance);
@@ -397,7 +402,9 @@ int Uninstall(const char* ownPathArgument) {
     if (!mutex) return SETUPEXIT_NOSTART;
     WINOXLAN::InfoMsgBox(nullptr, "Uninst", "Cannot copy to temp directory. Local uninstall.");
   }
-  if (reportTo.FromInstallFolder) NoteFirstInstanceFiles(ownPath);
+  // Only a first instance that waits for the report and whose end can be seen leaves its files.
+  if (reportTo.Pipe && reportTo.FirstInstance && reportTo.FromInstallFolder)
+    NoteFirstInstanceFiles(ownPath);
   int result = RunWizard(title);
   SETUPEXIT exitCode = RUNOUTCOME::RemovalExitCode(result, RUNOUTCOME::Removal(), RUNOUTCOME::RestartNeeded());
   Logit("SETUP::Uninstall wizard result %d, removal %d: exit code %d\n", result,
