@@ -19,6 +19,7 @@ class STRINGARRAY;
 #define SP_MINIMIZE 0x4      // minimized (ignored with SP_HIDE)
 #define SP_MAXIMIZE 0x8      // maximized (ignored with SP_HIDE or SP_MINIMIZE)
 #define SP_PUMPMESSAGES 0x10 // with SP_SYNC: keep the caller's windows responsive while waiting
+#define SP_INHERIT 0x20      // the program inherits the caller's inheritable handles
 
 // The exit code StartProgram reports when none could be obtained.
 #define SP_NOEXITCODE (-8)

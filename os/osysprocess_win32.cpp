@@ -74,7 +74,8 @@ bool OSYS::StartProgram(const STRING& program, const STRING& arguments,
   }
   PROCESS_INFORMATION pi;
   ZeroMemory(&pi, sizeof pi);
-  BOOL rc = CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, 0, nullptr,
+  BOOL inherit = (flags & SP_INHERIT) ? TRUE : FALSE;
+  BOOL rc = CreateProcessA(nullptr, commandLine, nullptr, nullptr, inherit, 0, nullptr,
                            workingDirectory.HasText() ? directory : nullptr, &si, &pi);
   Logit("OSYS::StartProgram rc= %d\n", rc);
   if (!rc) {

@@ -207,8 +207,10 @@ void ReportFailure(const COPYWORKER& w, const COPYFAULT& fault) {
 }
 
 // The CopyToDest files: read-only copies in the way are replaced; failures are ignored. An
-// entry that would land outside the install directory is refused.
-void CopyExtraFiles(COPYJOURNAL& journal) {
+// entry that would land outside the install directory is refused. Returns the entries copied,
+// "|"-separated, for the record.
+STRING CopyExtraFiles(COPYJOURNAL& journal) {
+  STRING copiedList("");
   STRING list = ConfigText(gSetupConfig, "CopyToDest");
   STRING element;
   for (int i = 0; !(element = list.Token(i, "|")).IsNull(); i++) {
@@ -233,7 +235,9 @@ void CopyExtraFiles(COPYJOURNAL& journal) {
     Logit("SETUP::ActualCopy CopyToDest %s to %s %s\n", source.Safe(), destination.Safe(),
           copied ? "copied" : "not copied");
     if (destination.Exists()) destination.SetReadOnly(false);
+    if (copied) copiedList = copiedList.IsEmpty() ? element : copiedList || "|" || element;
   }
+  return copiedList;
 }
 
 }  // namespace
@@ -262,7 +266,7 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
 
   STRING askList = ConfigDefault(gSetupConfig, "AskOverwrite", "");
   STRING protectedList = ConfigDefault(gSetupConfig, "ProtectedFiles", "");
-  STRING installed, rootClasses;
+  STRING installed, rootClasses, copiedFiles("");
   COPYEND end = COPY_DONE;
   COPYTIMES times;
   COPYFAULT fault;
@@ -284,7 +288,7 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
   // A replacement that cannot wait for the restart fails the copy like an entry not written.
   if (end == COPY_DONE && !FILESINUSE::ScheduleReplacements()) end = COPY_GAVEUP;
   if (end == COPY_DONE) {
-    CopyExtraFiles(journal);
+    copiedFiles = CopyExtraFiles(journal);
     journal.Commit();
   } else {
     // Without a journal nothing could be undone.
@@ -306,7 +310,7 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
     RegisterFileTypes(ConfigText(gSetupConfig, "FileTypes"), rootClasses);
     ShowProgress(w, 100);
     if (!gSetupConfig.Get("IniKey").IsNull())
-      WriteUninstallRecord(installed, rootClasses, createdFolder);
+      WriteUninstallRecord(installed, rootClasses, createdFolder, copiedFiles);
     SETUP::CallSetupHook(SETUPHOOK_COPIED, gInstallDir.Safe());
     SETUP::CallNewSetupHook(fpNewSetupHook, HOOKCOPYDONE, 0, frameWindow, progressWindow);
     if (serviceStopped && SETUP::RunServiceProgram(gInstallDir, "/START", &exitCode))

@@ -194,7 +194,8 @@ void RecordShortcuts(STRING groupFiles, STRING desktopFiles) {
   TrimBars(desktopFiles);
   STRING iniKey = ConfigText(gSetupConfig, "IniKey");
   if (iniKey.IsEmpty() || (groupFiles.IsEmpty() && desktopFiles.IsEmpty())) return;
-  REGISTRY record(HKEY_LOCAL_MACHINE, UNINSTALL_ROOTKEY, iniKey.Safe(), REGMODE_CREATE);
+  // The copy step made the record; without one the shortcuts make none.
+  REGISTRY record(HKEY_LOCAL_MACHINE, UNINSTALL_ROOTKEY, iniKey.Safe(), REGMODE_WRITE);
   if (!groupFiles.IsEmpty()) {
     record.Write("UninstallStartmenu", gProgramGroupDir.Safe());
     record.Write("UninstallStartmenuFiles", groupFiles.Safe());

@@ -22,7 +22,7 @@ int WelcomeStep(SETUPDIALOGBOX* frame, DATADIALOG* page) {
   {
     STRING key = ConfigText(gSetupConfig, "IniKey");
     key.MakeNotNull();
-    REGISTRY record(HKEY_LOCAL_MACHINE, UNINSTALL_ROOTKEY, key.Text(), REGMODE_CREATE);
+    REGISTRY record(HKEY_LOCAL_MACHINE, UNINSTALL_ROOTKEY, key.Text(), REGMODE_READ);
     if (!record.ReadText("UninstallPath", installedPath)) installedPath = STRING();
     if (!record.ReadText("DisplayVersion", installedVersion)) installedVersion = STRING();
   }

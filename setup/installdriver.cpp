@@ -285,8 +285,8 @@ int SETUP::Install() {
   }
   if (!missing.IsNull()) return StartError(MissingKeyMessage(missing));
 
-  // Opened for the whole run, so that even a cancelled setup leaves the product's key.
-  REGISTRY uninstallKey(HKEY_LOCAL_MACHINE, UNINSTALL_ROOTKEY, IniKey().Text(), REGMODE_CREATE);
+  // The product's uninstall key is made only when the copy step writes the record: a run that
+  // is cancelled, fails or is rolled back leaves none.
   gInstallDir = earlier.HasText() ? earlier : DefaultInstallDir();
   if (!dirArgument.IsNull()) gInstallDir = dirArgument;
   Logit("SETUP::Install title %s dir %s\n", gSetupTitle.Safe(), gInstallDir.Safe());

@@ -56,7 +56,8 @@ STRING UninstallCommand(const STRING& installDir, const STRING& iniKey) {
   return "\"" || installDir || "\\Setup.exe\" -remove \"" || iniKey || "\"";
 }
 
-bool WriteUninstallRecord(const STRING& installedFiles, STRING rootClasses, bool createdFolder) {
+bool WriteUninstallRecord(const STRING& installedFiles, STRING rootClasses, bool createdFolder,
+                          const STRING& copiedFiles) {
   STRING iniKey = ConfigText(gSetupConfig, "IniKey");
   if (iniKey.IsEmpty()) {
     Logit("SETUP::WriteUninstallRecord no IniKey, no record\n");
@@ -79,6 +80,7 @@ bool WriteUninstallRecord(const STRING& installedFiles, STRING rootClasses, bool
   reg.Write("Version", version.Buffer);
   reg.Write("UninstallString", UninstallCommand(gInstallDir, iniKey).Buffer);
   reg.Write("UninstallFiles", (installedFiles || "").Buffer);
+  reg.Write(UNINSTALL_COPIEDFILES, (copiedFiles || "").Buffer);
   reg.Write("UninstallPath", (gInstallDir || "").Buffer);
   reg.Write(UNINSTALL_PATHCREATED, createdFolder ? "1" : "0");
   reg.Write("UninstallRootClasses", rootClasses.Buffer);

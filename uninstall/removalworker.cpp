@@ -22,6 +22,7 @@
 #include "setup/systemfolders.h"
 #include "setup/uninstallrecord.h"
 #include "toolkit/msgbox.h"
+#include "uninstall/leftovers.h"
 #include "uninstall/uninstalldriver.h"
 
 namespace {
@@ -29,6 +30,7 @@ namespace {
 
 // The record's lists, read once before anything is removed.
 struct RECORDLISTS {
+  // The payload's files, then the CopyToDest files (a record of its own since they were added).
   STRING Files, Startmenu, StartmenuFiles, DesktopFiles, Protect, RootClasses, Firewall;
   // "1" when the installation created the install folder.
   STRING PathCreated;
@@ -41,9 +43,11 @@ STRING ReadValue(REGISTRY& key, const char* name) {
 }
 
 RECORDLISTS ReadRecordLists() {
-  REGISTRY record(gUninstallKey.Text(), UNINSTALL_ROOTKEY, 0);
+  REGISTRY record(HKEY_LOCAL_MACHINE, UNINSTALL_ROOTKEY, gUninstallKey.Text(), REGMODE_READ);
   RECORDLISTS lists;
   lists.Files = ReadValue(record, "UninstallFiles");
+  STRING copied = ReadValue(record, UNINSTALL_COPIEDFILES);
+  if (copied.HasText()) lists.Files = lists.Files || "|" || copied;
   lists.Startmenu = ReadValue(record, "UninstallStartmenu");
   lists.StartmenuFiles = ReadValue(record, "UninstallStartmenuFiles");
   lists.DesktopFiles = ReadValue(record, "UninstallDesktopFiles");
@@ -65,11 +69,8 @@ void ForEachEntry(const STRING& list, F action) {
   }
 }
 
-void RemoveFile(const STRING& path) {
-  FILENAME file;
-  file = path;
-  if (file.Exists()) file.Remove();
-}
+// A file that cannot go now waits for the first instance's end or for the next restart.
+void RemoveFile(const STRING& path) { Leftovers().RemoveFile(path); }
 
 void StopService() {
   for (const char* argument : {"/STOP", "/UNINSTALL"})
@@ -116,7 +117,7 @@ void RemoveDesktopShortcuts(const RECORDLISTS& lists) {
 
 // The data folder is deleted only where the product itself puts it.
 void RemoveDataFolder(const STRING& vendor, const SYSTEMFOLDERS& folders) {
-  REGISTRY settings(gUninstallKey.Text(), "Software\\Oxlan\\", 1);
+  REGISTRY settings(HKEY_CURRENT_USER, "Software\\Oxlan", gUninstallKey.Text(), REGMODE_READ);
   STRING dataDir;
   if (!settings.ReadText("ApplicationDataDir", dataDir) || dataDir.IsEmpty()) return;
   settings.Close();
@@ -129,14 +130,17 @@ void RemoveDataFolder(const STRING& vendor, const SYSTEMFOLDERS& folders) {
     FILENAME expected;
     expected = base || vendor || "\\" || gUninstallKey;
     if (!(SYSTEMFOLDERS::Comparable(data) == SYSTEMFOLDERS::Comparable(expected))) continue;
-    if (folders.IsProductFolder(data)) OSYS::DeleteTree(data, "*.*", true);
+    if (folders.IsProductFolder(data)) {
+      OSYS::DeleteTree(data, "*.*", true);
+      Leftovers().Sweep(data);
+    }
     return;
   }
   Logit("SETUP::RemovalThread keeps the data folder %s\n", data.Safe());
 }
 
 // The sub-folders of the recorded files that the removal emptied, deepest first; folders that
-// still hold something stay, and so does the install folder itself.
+// still hold something stay. The install folder itself is the caller's.
 void RemoveEmptiedFolders(const RECORDLISTS& lists) {
   std::vector<STRING> folders;
   ForEachEntry(lists.Files, [&](const STRING& entry) {
@@ -149,24 +153,38 @@ void RemoveEmptiedFolders(const RECORDLISTS& lists) {
   });
   std::sort(folders.begin(), folders.end(),
             [](const STRING& a, const STRING& b) { return a.Length() > b.Length(); });
-  for (const STRING& path : folders) {
-    FILENAME folder;
-    folder = path;
-    if (folder.IsDirectory()) folder.RmDir();
+  for (const STRING& path : folders) Leftovers().RemoveFolder(path);
+}
+
+// The installation created the folder and it is no place of the system's: it may go.
+bool FolderIsTheProducts(const RECORDLISTS& lists, const SYSTEMFOLDERS& folders) {
+  if (lists.PathCreated != "1") {
+    Logit("SETUP::RemovalThread keeps %s: the installation did not create it\n", gUninstallPath.Safe());
+    return false;
   }
+  if (!folders.IsProductFolder(gUninstallPath)) {
+    Logit("SETUP::RemovalThread keeps %s: a folder of the system\n", gUninstallPath.Safe());
+    return false;
+  }
+  return true;
+}
+
+// Keeping the user's data: the recorded files are gone, their emptied folders follow, and the
+// install folder too when the installation created it and nothing is left in it.
+void RemoveEmptiedInstallFolder(const RECORDLISTS& lists, const SYSTEMFOLDERS& folders) {
+  RemoveEmptiedFolders(lists);
+  if (FolderIsTheProducts(lists, folders)) Leftovers().RemoveFolder(gUninstallPath);
 }
 
 // The whole install folder goes only when the installation created it and it is no place of
 // the system's; otherwise the recorded files are gone already and their emptied folders follow.
 void RemoveInstallFolder(const RECORDLISTS& lists, const SYSTEMFOLDERS& folders) {
-  if (lists.PathCreated != "1") {
-    Logit("SETUP::RemovalThread keeps %s: the installation did not create it\n", gUninstallPath.Safe());
-    RemoveEmptiedFolders(lists);
-  } else if (!folders.IsProductFolder(gUninstallPath)) {
-    Logit("SETUP::RemovalThread keeps %s: a folder of the system\n", gUninstallPath.Safe());
+  if (!FolderIsTheProducts(lists, folders)) {
     RemoveEmptiedFolders(lists);
   } else {
     OSYS::DeleteTree(gUninstallPath, "*.*", true);
+    // What is still in use waits for the first instance's end or for the next restart.
+    Leftovers().Sweep(gUninstallPath);
   }
 }
 
@@ -279,16 +297,24 @@ unsigned __stdcall REMOVAL::Thread(void* argument) {
   else
     REMOVAL::RemoveProgramGroup(lists.Startmenu, lists.StartmenuFiles);
   RemoveDesktopShortcuts(lists);
-  if (everything) RemoveEverything(lists, folders);
+  if (everything)
+    RemoveEverything(lists, folders);
+  else
+    RemoveEmptiedInstallFolder(lists, folders);
   RemoveFileTypes(lists);
   RemoveFirewallExceptions(lists);
-  RemoveRecord();
+  // A record whose files are neither gone nor scheduled stays, so that a removal can be run again.
+  bool complete = Leftovers().Complete();
+  if (complete)
+    RemoveRecord();
+  else
+    Logit("SETUP::RemovalThread keeps the record: files of it remain\n");
   OSYS::SetAutoStart(gUninstallKey.Text(), nullptr);
 
   FILESINUSE::After(false);
   SETUP::CallSetupHook(SETUPHOOK_REMOVED, nullptr);
   SETUP::CallNewSetupHook(fpNewSetupHook, HOOKREMOVEDONE, 0, frame, progress);
-  RUNOUTCOME::SetRemoval(REMOVAL_DONE);
+  if (complete) RUNOUTCOME::SetRemoval(REMOVAL_DONE);
   ShowDone(job, everything);
   // Nobody closes the last page of a silent run: the wizard closes itself.
   if (WINOXLAN::Silent())

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <wincrypt.h>
 
+#include <vector>
+
 #include "core/stringarray.h"
 #include "frame/oxlan.h"
 #include "frame/oxlanapp.h"
@@ -19,6 +21,8 @@
 #include "setup/setupdialog.h"
 #include "setup/uninstallrecord.h"
 #include "toolkit/msgbox.h"
+#include "uninstall/leftovers.h"
+#include "uninstall/uninstallfeedback.h"
 #include "uninstall/uninstallsteps.h"
 
 STRING gUninstallKey;
@@ -35,12 +39,20 @@ const char kRemovalFolderPrefix[] = "OxLanRemoval-";
 // The first instance ends right after starting the copy; the copy gives it this long to go.
 const int kMutexWaitMs = 5000;
 const int kMutexPollMs = 100;
+// The switch by which the first instance hands the copy its report pipe and its own process:
+// "/HANDOFF:<pipe>,<process>,<1 when the first instance runs from the install folder>".
+const char kHandoffSwitch[] = "HANDOFF";
+// How long the copy waits for the first instance to end after reporting to it.
+const DWORD kFirstInstanceEndMs = 30000;
+// The hook library the first instance loads from its folder and holds until it ends.
+const char kHookLibrary[] = "SETUPHOOK.DLL";
 
 // The key from the command line, the record's folder and the product's name.
 void ReadRecord() {
   gUninstallKey = GetArgValue("REMOVE", 0);
   if (gUninstallKey.IsEmpty()) return;
-  REGISTRY record(gUninstallKey.Text(), UNINSTALL_ROOTKEY, 0);
+  // Only read: a key without a record must not become an empty one.
+  REGISTRY record(HKEY_LOCAL_MACHINE, UNINSTALL_ROOTKEY, gUninstallKey.Text(), REGMODE_READ);
   STRING path, name;
   // An empty or relative folder would let the removal work in whatever folder is current.
   if (record.ReadText("UninstallPath", path)) {
@@ -102,30 +114,56 @@ STRING FullLogFileName() {
   return FILENAME(gProgramDir, name);
 }
 
-// "setup*.dll": a language library of the program.
-bool IsLanguageLibrary(const STRING& name) {
-  return name.Length() >= 9 && name.Left(5) == "setup" && name.Right(4) == ".dll";
-}
+// The first instance's end of the handoff: the pipe the copy reports its exit code into, and
+// this process's handle, both inherited by the copy.
+struct HANDOFF {
+  HANDLE Read = nullptr;
+  HANDLE Write = nullptr;
+  HANDLE Self = nullptr;
 
-// The installed program and its language library stay in use while this instance waits for the
-// copy: when they are all that is left of the folder, the system deletes them and the folder at
-// the next restart.
-void ScheduleOwnDeletion(const STRING& ownPath) {
-  FILENAME own(ownPath);
-  if (!(own.GetPath() == FILENAME(gUninstallPath))) return;
-  STRINGARRAY left;
-  OSYS::ListFiles(gUninstallPath, "*", &left, true);
-  if (left.Count() == 0) return;
-  for (int i = 0; i < left.Count(); i++) {
-    STRING name = FILENAME(*left.GetItem(i)).GetName();
-    if (!(name == own.GetName()) && !IsLanguageLibrary(name)) return;
+  bool Make() {
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    bool ok = CreatePipe(&Read, &Write, &inherited, sizeof(DWORD)) &&
+              SetHandleInformation(Read, HANDLE_FLAG_INHERIT, 0) &&
+              DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &Self,
+                              SYNCHRONIZE, TRUE, 0);
+    if (!ok) {
+      Logit("SETUP::Uninstall no report pipe for the copy: %s\n", OSYS::FormatError(OSYS_LASTERROR).Safe());
+      Close();
+    }
+    return ok;
   }
-  left.Add(FILENAME(gUninstallPath));
-  for (int i = 0; i < left.Count(); i++) {
-    const STRING& path = *left.GetItem(i);
-    BOOL ok = MoveFileExA(path.Text(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-    Logit("SETUP::Uninstall delete at restart %s ok= %d\n", path.Safe(), ok ? 1 : 0);
+  // The copy holds the ends it inherited; this process keeps only the reading end.
+  void CloseCopysEnds() {
+    if (Write) CloseHandle(Write);
+    if (Self) CloseHandle(Self);
+    Write = Self = nullptr;
   }
+  void Close() {
+    CloseCopysEnds();
+    if (Read) CloseHandle(Read);
+    Read = nullptr;
+  }
+  STRING Argument(bool fromInstallFolder) const {
+    STRING text;
+    text.Format(" /%s:%lu,%lu,%d", kHandoffSwitch, (unsigned long)(UINT_PTR)Write,
+                (unsigned long)(UINT_PTR)Self, fromInstallFolder ? 1 : 0);
+    return text;
+  }
+};
+
+// The exit code the copy reports through the pipe; when it ends without reporting, its own.
+int ReportedExitCode(HANDLE pipe, HANDLE process) {
+  DWORD code = 0, got = 0, n = 0;
+  while (got < sizeof code &&
+         ReadFile(pipe, reinterpret_cast<char*>(&code) + got, sizeof code - got, &n, nullptr) && n > 0)
+    got += n;
+  if (got == sizeof code) return (int)code;
+  Logit("SETUP::Uninstall the copy reported nothing: its exit code counts\n");
+  WaitForSingleObject(process, INFINITE);
+  DWORD exit = 0;
+  // A copy whose end cannot be told may have removed part of the product.
+  return GetExitCodeProcess(process, &exit) ? (int)exit : SETUPEXIT_PARTIAL;
 }
 
 // 32 random bits for a folder name nobody can guess in advance.
@@ -186,14 +224,28 @@ bool Relaunch(const STRING& ownPath, const STRING& temp, HANDLE* mutex, int* exi
 
   STRING logFile = FullLogFileName();
   STRING arguments = RelaunchArguments(logFile);
+  // The copy deletes this program and its libraries once this instance has ended.
+  HANDOFF handoff;
+  bool reporting = handoff.Make();
+  if (reporting)
+    arguments.Append(handoff.Argument(FILENAME(ownPath).GetPath() == FILENAME(gUninstallPath)).Safe());
   Logit("SETUP::Uninstall starting the copy in %s: %s\n", folder.Safe(), arguments.Safe());
   // Both processes cannot write the log at once: the copy continues it while this one waits.
   if (logFile.HasText()) LogitOption("/LOGITCLOSE");
   if (*mutex != INVALID_HANDLE_VALUE) CloseHandle(*mutex);
   *mutex = nullptr;
   int code = SP_NOEXITCODE;
-  bool started = OSYS::StartProgram(FILENAME(folder, kRelaunchProgram), arguments, folder,
-                                    STRING(""), SP_SYNC, nullptr, &code);
+  PROCESS_INFORMATION copy = {};
+  bool started = OSYS::StartProgram(FILENAME(folder, kRelaunchProgram), arguments, folder, STRING(""),
+                                    reporting ? SP_INHERIT : SP_SYNC, reporting ? &copy : nullptr, &code);
+  handoff.CloseCopysEnds();
+  if (started && reporting) {
+    code = ReportedExitCode(handoff.Read, copy.hProcess);
+    CloseHandle(copy.hThread);
+    CloseHandle(copy.hProcess);
+  }
+  handoff.Close();
+  // The copy logs again only after this instance has ended.
   if (logFile.HasText()) LogitOption(("/LOGITKEEP:" || logFile).Text());
   if (!started) {
     Logit("SETUP::Uninstall the copy in %s did not start\n", folder.Safe());
@@ -202,9 +254,80 @@ bool Relaunch(const STRING& ownPath, const STRING& temp, HANDLE* mutex, int* exi
   }
   // A copy whose end cannot be told may have removed part of the product.
   *exitCode = code == SP_NOEXITCODE ? SETUPEXIT_PARTIAL : code;
-  Logit("SETUP::Uninstall the copy in %s ended with exit code %d\n", folder.Safe(), *exitCode);
-  if (*exitCode == SETUPEXIT_DONE) ScheduleOwnDeletion(ownPath);
+  Logit("SETUP::Uninstall the copy in %s reported exit code %d\n", folder.Safe(), *exitCode);
   return true;
+}
+
+// The copy's end of the handoff, from its switch: the pipe and the first instance's process.
+struct REPORTTO {
+  HANDLE Pipe = nullptr;
+  HANDLE FirstInstance = nullptr;
+  bool FromInstallFolder = false;
+};
+
+REPORTTO ReadHandoff() {
+  REPORTTO to;
+  STRING value = GetArgValue(kHandoffSwitch, 0);
+  if (value.IsEmpty()) return to;
+  unsigned long pipe = strtoul(value.Token(0, ",", TOKEN_NOTNULL).Safe(), nullptr, 10);
+  unsigned long process = strtoul(value.Token(1, ",", TOKEN_NOTNULL).Safe(), nullptr, 10);
+  DWORD flags = 0;
+  // Only handles this process really inherited are used: the pipe must be one.
+  if (pipe && GetHandleInformation((HANDLE)(UINT_PTR)pipe, &flags) &&
+      GetFileType((HANDLE)(UINT_PTR)pipe) == FILE_TYPE_PIPE)
+    to.Pipe = (HANDLE)(UINT_PTR)pipe;
+  if (process && GetHandleInformation((HANDLE)(UINT_PTR)process, &flags))
+    to.FirstInstance = (HANDLE)(UINT_PTR)process;
+  to.FromInstallFolder = value.Token(2, ",", TOKEN_NOTNULL) == "1";
+  // Programs this copy starts get neither.
+  for (HANDLE h : {to.Pipe, to.FirstInstance})
+    if (h) SetHandleInformation(h, HANDLE_FLAG_INHERIT, 0);
+  Logit("SETUP::Uninstall reports to the first instance: pipe %d, process %d, its folder %d\n",
+        to.Pipe != nullptr, to.FirstInstance != nullptr, (int)to.FromInstallFolder);
+  return to;
+}
+
+// The files of the install folder that the first instance holds while it waits for this copy:
+// the program and the libraries it copied beside this one, and the hook library it loaded.
+void NoteFirstInstanceFiles(const STRING& ownPath) {
+  std::vector<STRING> names;
+  STRINGARRAY copied;
+  OSYS::ListFiles(FILENAME(ownPath).GetPath(), "*.*", &copied, false);
+  for (int i = 0; i < copied.Count(); i++) names.push_back(FILENAME(*copied.GetItem(i)).GetName());
+  names.push_back(STRING(kHookLibrary));
+  Leftovers().HeldByFirstInstance(gUninstallPath, names);
+}
+
+// Reports `exitCode` to the first instance; then, once it has ended, deletes what it held.
+// Returns the code for this process, which also counts what must wait for a restart now.
+SETUPEXIT ReportAndFinish(REPORTTO& to, SETUPEXIT exitCode) {
+  STRING logFile = FullLogFileName();
+  if (to.Pipe) {
+    Logit("SETUP::Uninstall reports exit code %d to the first instance\n", (int)exitCode);
+    // The first instance writes its last lines into the same log, which one process at a time
+    // can have open.
+    bool reopen = to.FirstInstance && logFile.HasText();
+    if (reopen) LogitOption("/LOGITCLOSE");
+    DWORD code = (DWORD)exitCode, written = 0;
+    if (!WriteFile(to.Pipe, &code, sizeof code, &written, nullptr))
+      Logit("SETUP::Uninstall the first instance takes no report: %s\n",
+            OSYS::FormatError(OSYS_LASTERROR).Safe());
+    CloseHandle(to.Pipe);
+    to.Pipe = nullptr;
+    if (to.FirstInstance) {
+      DWORD waited = WaitForSingleObject(to.FirstInstance, kFirstInstanceEndMs);
+      if (reopen) LogitOption(("/LOGITKEEP:" || logFile).Text());
+      Logit("SETUP::Uninstall the first instance %s\n",
+            waited == WAIT_OBJECT_0 ? "ended" : "is still running");
+    }
+  }
+  if (to.FirstInstance) CloseHandle(to.FirstInstance);
+  to.FirstInstance = nullptr;
+  if (Leftovers().HasDeferred()) {
+    Leftovers().RemoveDeferred();
+    if (exitCode == SETUPEXIT_DONE && RUNOUTCOME::RestartNeeded()) exitCode = SETUPEXIT_RESTARTNEEDED;
+  }
+  return exitCode;
 }
 
 // The copy cannot delete itself: when it runs from its own folder below TEMP, the system
@@ -230,7 +353,7 @@ void ScheduleTempCopyDeletion(const STRING& ownPath, const STRING& temp) {
 int RunWizard(const STRING& title) {
   SETUP::ChooseUninstallHook(gUninstallKey);
   STEP steps[UNINSTALL_STEPS];
-  UNINSTALL::BuildSteps(steps);
+  UNINSTALL::BuildSteps(steps, HasUsableMailSetting());
   SETUPDIALOGBOX wizard(title.Text(), OSYS::GetStringFromResource(IDS_REMOVE_CANCEL).Text(), -1);
   INT_PTR window = reinterpret_cast<INT_PTR>(wizard.Hwnd());
   SETUP::CallNewSetupHook(fpNewSetupHook, HOOKUNINSTALLSTART, 0, window, 0, 0,
@@ -251,6 +374,8 @@ int Uninstall(const char* ownPathArgument) {
   if (!FILENAME(ownPath).IsAbsolute()) ownPath = OSYS::GetModuleName();
   Logit("SETUP::Uninstall own path= %s\n", ownPath.Safe());
   bool relaunched = TestArg("FINAL");
+  REPORTTO reportTo;
+  if (relaunched) reportTo = ReadHandoff();
   ReadRecord();
   // A hook library reads the run's silence as it reads any key.
   int silent = WINOXLAN::Silent();
@@ -258,13 +383,13 @@ int Uninstall(const char* ownPathArgument) {
 
   STRING title = SETUP::ProductCaption(IDS_REMOVE_TITLE, gUninstallAppName);
   HANDLE mutex = TakeRemovalMutex(relaunched);
-  if (!mutex) return SETUPEXIT_NOSTART;
+  if (!mutex) return ReportAndFinish(reportTo, SETUPEXIT_NOSTART);
 
   if (gUninstallPath.IsEmpty() || gUninstallKey.IsEmpty()) {
     Logit("SETUP::Uninstall no uninstall record for the key '%s'\n", gUninstallKey.Safe());
     WINOXLAN::ErrorMsgBox(nullptr, title.Safe(),
                           "Files missing or this software has already been uninstalled!");
-    return SETUPEXIT_NOSTART;
+    return ReportAndFinish(reportTo, SETUPEXIT_NOSTART);
   }
   STRING question = OSYS::GetStringFromResource(IDS_REMOVE_CONFIRM);
   question.Replace("$PROGRAM", gUninstallAppName.Safe());
@@ -279,10 +404,14 @@ int Uninstall(const char* ownPathArgument) {
     if (!mutex) return SETUPEXIT_NOSTART;
     WINOXLAN::InfoMsgBox(nullptr, title.Safe(), "Cannot copy to temp directory. Local uninstall.");
   }
+  // Only a first instance that waits for the report and whose end can be seen leaves its files.
+  if (reportTo.Pipe && reportTo.FirstInstance && reportTo.FromInstallFolder)
+    NoteFirstInstanceFiles(ownPath);
   int result = RunWizard(title);
   SETUPEXIT exitCode = RUNOUTCOME::RemovalExitCode(result, RUNOUTCOME::Removal(), RUNOUTCOME::RestartNeeded());
   Logit("SETUP::Uninstall wizard result %d, removal %d: exit code %d\n", result,
         (int)RUNOUTCOME::Removal(), (int)exitCode);
+  exitCode = ReportAndFinish(reportTo, exitCode);
   ScheduleTempCopyDeletion(ownPath, temp);
   // The mutex handle stays open until the process ends, so the removal keeps its guard.
   (void)mutex;

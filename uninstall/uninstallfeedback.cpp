@@ -15,6 +15,14 @@ STRING RecordValue(REGISTRY& record, const char* name, const char* def) {
   if (!record.ReadText(name, value) || value.IsEmpty()) value = def;
   return value;
 }
+
+// The record's mail setting and version; false when the setting cannot address a mail.
+bool ReadMailFields(FEEDBACKMAIL* fields, STRING* setting) {
+  REGISTRY record(HKEY_LOCAL_MACHINE, UNINSTALL_ROOTKEY, gUninstallKey.Safe(), REGMODE_READ);
+  STRING version = RecordValue(record, "Version", "0.00");
+  *setting = RecordValue(record, "UninstallEmail", "");
+  return ComposeUninstallFeedback(*setting, gUninstallAppName, version, fields);
+}
 }  // namespace
 
 bool ComposeUninstallFeedback(const STRING& setting, const STRING& appName, const STRING& version,
@@ -32,11 +40,9 @@ bool ComposeUninstallFeedback(const STRING& setting, const STRING& appName, cons
 int SendUninstallFeedback(INT_PTR, int value, HWND dialog, STRING&) {
   STRING body = WINDOW(GetDlgItem(dialog, value)).GetText();
   body.MakeNotNull();
-  REGISTRY record(gUninstallKey.Text(), UNINSTALL_ROOTKEY, 0);
-  STRING version = RecordValue(record, "Version", "0.00");
-  STRING setting = RecordValue(record, "UninstallEmail", UNINSTALL_DEFAULT_MAIL);
   FEEDBACKMAIL fields;
-  if (ComposeUninstallFeedback(setting, gUninstallAppName, version, &fields)) {
+  STRING setting;
+  if (ReadMailFields(&fields, &setting)) {
     Logit("SendUninstallFeedback to %s via %s\n", fields.Receiver.Safe(), fields.Host.Safe());
     EMAIL mail(fields.Sender.Text(), fields.Receiver.Text(), fields.Subject.Text(), body.Text(),
                fields.Host.Text());
@@ -45,6 +51,13 @@ int SendUninstallFeedback(INT_PTR, int value, HWND dialog, STRING&) {
   } else {
     Logit("SendUninstallFeedback no usable mail setting %s\n", setting.Safe());
   }
-  record.Close();
   return 1;
+}
+
+bool HasUsableMailSetting() {
+  FEEDBACKMAIL fields;
+  STRING setting;
+  bool usable = ReadMailFields(&fields, &setting);
+  Logit("SETUP::Uninstall mail setting '%s' usable= %d\n", setting.Safe(), (int)usable);
+  return usable;
 }

@@ -6,9 +6,6 @@
 
 #include "core/strings.h"
 
-// The mail setting used when the record has none: receiver and SMTP host, ";"-separated.
-#define UNINSTALL_DEFAULT_MAIL "uninstall-feedback@oxlan.de;mail.oxlan.de"
-
 // The fields of one feedback mail.
 struct FEEDBACKMAIL {
   STRING Sender, Receiver, Host, Subject;
@@ -19,6 +16,9 @@ struct FEEDBACKMAIL {
 // with ".".
 bool ComposeUninstallFeedback(const STRING& setting, const STRING& appName, const STRING& version,
                               FEEDBACKMAIL* mail);
+// True when the product's record holds a mail setting a note can be sent with: only then does
+// the removal show its feedback page.
+bool HasUsableMailSetting();
 // The press action of the feedback page's send button: `value` is the id of the note's entry
 // in `dialog`; the record gives the version and mail setting. Always 1.
 int SendUninstallFeedback(INT_PTR userData, int value, HWND dialog, STRING& text);

@@ -39,7 +39,7 @@ bool BelongsToAppManager(const STRING& managerPath) {
 
 }  // namespace
 
-void UNINSTALL::BuildSteps(STEP (&steps)[UNINSTALL_STEPS]) {
+void UNINSTALL::BuildSteps(STEP (&steps)[UNINSTALL_STEPS], bool feedback) {
   const STEP table[UNINSTALL_STEPS] = {
       {STEPFEEDBACK, IDS_FEEDBACK_HEADING, IDS_FEEDBACK_SUBHEADING, IDD_FEEDBACKPAGE, nullptr,
        FeedbackPage, 0},
@@ -52,7 +52,13 @@ void UNINSTALL::BuildSteps(STEP (&steps)[UNINSTALL_STEPS]) {
       {0, 0, 0, 0, nullptr, nullptr, 0},
       {STEPCLOSING, 0, 0, 0, nullptr, nullptr, 0},
   };
-  for (int i = 0; i < UNINSTALL_STEPS; i++) steps[i] = table[i];
+  // Without the feedback page the others move up and one more free slot follows them.
+  const STEP none = {0, 0, 0, 0, nullptr, nullptr, 0};
+  int n = 0;
+  for (int i = 0; i < UNINSTALL_STEPS - 1; i++)
+    if (feedback || table[i].idstep != STEPFEEDBACK) steps[n++] = table[i];
+  while (n < UNINSTALL_STEPS - 1) steps[n++] = none;
+  steps[n] = table[UNINSTALL_STEPS - 1];
 }
 
 int UNINSTALL::FeedbackPage(SETUPDIALOGBOX* frame, DATADIALOG* page) {

@@ -11,8 +11,9 @@
 #define UNINSTALL_STEPS 7
 
 namespace UNINSTALL {
-// Fills `steps` with the removal wizard's table.
-void BuildSteps(STEP (&steps)[UNINSTALL_STEPS]);
+// Fills `steps` with the removal wizard's table; without `feedback` it begins with the
+// remove-mode page (the record has no mail setting to send a note with).
+void BuildSteps(STEP (&steps)[UNINSTALL_STEPS], bool feedback);
 
 int FeedbackPage(SETUPDIALOGBOX* frame, DATADIALOG* page);
 int RemoveModePage(SETUPDIALOGBOX* frame, DATADIALOG* page);

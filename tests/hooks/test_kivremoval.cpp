@@ -36,7 +36,8 @@ TEST(KivRemoval, DataFolderQuestionWithRemoveEverything) {
     kivtest::SetText(HKEY_LOCAL_MACHINE, kRecord, "UninstallPath", dir);
     kivtest::SetText(HKEY_LOCAL_MACHINE, kRecord, "UninstallFiles", "kiv.exe");
     kivtest::SetText(HKEY_CURRENT_USER, "Software\\OxLan\\KIV6", "%KIVFILES%", data);
-    std::string script = "wait \"KIV Uninstall\" 20; click 149; check 402; click 149; "
+    // No mail setting in the record: the wizard begins with the remove-mode page.
+    std::string script = "wait \"KIV Uninstall\" 20; check 402; click 149; "
                          "answer yes \"KIV Uninstall\" 10; ";
     if (c.answer)
       script += std::string("answer ") + c.answer + " \"KIV Uninstall\" 20; ";

@@ -41,6 +41,8 @@ std::vector<std::pair<std::string, std::string>> BaseConfig(const std::string& t
       {"Advertise", "advert.cfg"},
       {"DeleteAfterExtract", "install.tmp"},
       {"CopyToDest", "setup.exe|setupenglish.dll|setupgerman.dll"},
+      // Only a record with a usable mail setting gives the removal its feedback page.
+      {"UninstallEmail", "feedback@example.org;smtp.example.org"},
   };
 }
 
@@ -496,8 +498,18 @@ void ExpectRemoved(const SCENARIO& s) {
     EXPECT_FALSE(FileExists(s.InstallDir + "\\" + name)) << name;
 }
 
-void ExpectFolderGoes(const SCENARIO& s) {
-  if (!DirExists(s.InstallDir)) return;
+void WaitForRemovalEnd(const std::string& appName) {
+  std::string name = "OxLan_Uninstall_" + appName;
+  for (int i = 0; i < 300; i++) {
+    HANDLE m = OpenMutexA(SYNCHRONIZE, FALSE, name.c_str());
+    if (!m) return;
+    CloseHandle(m);
+    Sleep(100);
+  }
+  ADD_FAILURE() << "the removal of " << appName << " did not end";
+}
+
+std::string PendingDeletions() {
   // The value is a list of texts, each ended by a zero, read whole; the zeros become "|".
   static char buffer[1 << 20];
   DWORD size = sizeof buffer - 2, type = 0;
@@ -511,18 +523,53 @@ void ExpectFolderGoes(const SCENARIO& s) {
     RegCloseKey(key);
   }
   for (char& c : all) c = c ? (char)tolower((unsigned char)c) : '|';
-  EXPECT_NE(all.find(Lower(s.InstallDir) + "|"), std::string::npos)
-      << s.InstallDir << " stays and is not scheduled for deletion";
+  return all;
+}
+
+namespace {
+
+// Every file below `dir` by its name relative to `top`, and every folder into `folders`.
+void ListTree(const std::string& top, const std::string& rel, std::vector<std::string>* files,
+              std::vector<std::string>* folders) {
   WIN32_FIND_DATAA entry;
-  HANDLE find = FindFirstFileA((s.InstallDir + "\\*").c_str(), &entry);
+  std::string dir = rel.empty() ? top : top + "\\" + rel;
+  HANDLE find = FindFirstFileA((dir + "\\*").c_str(), &entry);
   for (BOOL ok = find != INVALID_HANDLE_VALUE; ok; ok = FindNextFileA(find, &entry)) {
-    std::string name = Lower(entry.cFileName);
+    std::string name = entry.cFileName;
     if (name == "." || name == "..") continue;
-    bool program = name == "setup.exe" || (name.rfind("setup", 0) == 0 && name.size() > 9 &&
-                                            name.compare(name.size() - 4, 4, ".dll") == 0);
-    EXPECT_TRUE(program) << name << " stays in " << s.InstallDir;
-    EXPECT_NE(all.find(Lower(s.InstallDir + "\\" + entry.cFileName) + "|"), std::string::npos)
-        << name << " is not scheduled for deletion";
+    std::string path = rel.empty() ? name : rel + "\\" + name;
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      folders->push_back(Lower(path));
+      ListTree(top, path, files, folders);
+    } else {
+      files->push_back(Lower(path));
+    }
   }
   if (find != INVALID_HANDLE_VALUE) FindClose(find);
+}
+
+}  // namespace
+
+void ExpectLeftOnly(const SCENARIO& s, const std::vector<std::string>& kept) {
+  if (kept.empty()) {
+    EXPECT_FALSE(DirExists(s.InstallDir)) << s.InstallDir << " stays";
+  } else {
+    std::vector<std::string> files, folders, expected;
+    ListTree(s.InstallDir, "", &files, &folders);
+    for (const std::string& name : kept) expected.push_back(Lower(name));
+    std::sort(files.begin(), files.end());
+    std::sort(expected.begin(), expected.end());
+    std::string left;
+    for (const std::string& f : files) left += f + " ";
+    EXPECT_EQ(files, expected) << "left in " << s.InstallDir << ": " << left;
+    for (const std::string& folder : folders) {
+      bool holdsKept = std::any_of(expected.begin(), expected.end(), [&](const std::string& f) {
+        return f.compare(0, folder.size() + 1, folder + "\\") == 0;
+      });
+      EXPECT_TRUE(holdsKept) << "the emptied folder " << folder << " stays";
+    }
+  }
+  std::string pending = PendingDeletions(), dir = Lower(s.InstallDir);
+  for (const char* end : {"|", "\\"})
+    EXPECT_EQ(pending.find(dir + end), std::string::npos) << "waits for a restart: " << pending;
 }

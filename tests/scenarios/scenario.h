@@ -117,7 +117,11 @@ void ExpectInstalled(const SCENARIO& s, const std::string& dir, const char* vers
                      bool desktop);
 // What every removal takes away: record, file type, shortcuts, the recorded files.
 void ExpectRemoved(const SCENARIO& s);
-// A removal of everything: the install folder is gone, or it holds only the installed program
-// and its language libraries, which the first instance kept in use while it waited for its copy,
-// and those and the folder are scheduled for deletion at the next restart.
-void ExpectFolderGoes(const SCENARIO& s);
+// The removal ends in the copy of the program in TEMP, which deletes the first instance's files
+// after that has ended; it holds the product's mutex until then.
+void WaitForRemovalEnd(const std::string& appName);
+// What a removal left of the install folder: exactly the files `kept` (names relative to it) and
+// their folders, or, with none kept, not even the folder; and nothing of it waits for a restart.
+void ExpectLeftOnly(const SCENARIO& s, const std::vector<std::string>& kept);
+// The values of PendingFileRenameOperations in lower case, each followed by "|".
+std::string PendingDeletions();

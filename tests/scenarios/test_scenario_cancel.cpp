@@ -1,6 +1,5 @@
 // A cancel on each page of the wizard: the setup ends without the final message; before the
-// copy step nothing is installed, only the product's empty uninstall key remains and the exit
-// code is 2; after it the files stay, the DeleteAfterExtract files are deleted all the same and
+// copy step nothing is installed, not even the product's uninstall key, and the exit code is 2; after it the files stay, the DeleteAfterExtract files are deleted all the same and
 // the exit code is 3.
 #include <gtest/gtest.h>
 
@@ -32,12 +31,11 @@ TEST(Cancel, OnEachPage) {
     DWORD exitCode = c.copied ? 3 : 2;
     ExpectCompleted(s.Run(script + "exit " + std::to_string(exitCode) + " 30"), c.tag, exitCode);
 
-    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, s.UninstallKey())) << c.tag;
+    EXPECT_EQ(KeyExists(HKEY_LOCAL_MACHINE, s.UninstallKey()), c.copied) << c.tag;
     EXPECT_FALSE(FileExists(s.InstallDir + "\\install.tmp")) << c.tag;
     if (c.copied) {
       EXPECT_TRUE(FileExists(s.InstallDir + "\\notely.exe")) << c.tag;
     } else {
-      EXPECT_EQ(RegEntries(HKEY_LOCAL_MACHINE, s.UninstallKey()), 0) << c.tag;
       EXPECT_FALSE(DirExists(s.InstallDir)) << c.tag;
     }
     EXPECT_EQ(DirExists(s.GroupDir), c.grouped) << c.tag;

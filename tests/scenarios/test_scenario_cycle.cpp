@@ -9,22 +9,16 @@
 
 namespace {
 
-// The removal ends in a copy of the program in TEMP; it holds the product's mutex until then.
-void WaitForRemovalEnd(const std::string& appName) {
-  std::string name = "OxLan_Uninstall_" + appName;
-  for (int i = 0; i < 300; i++) {
-    HANDLE m = OpenMutexA(SYNCHRONIZE, FALSE, name.c_str());
-    if (!m) return;
-    CloseHandle(m);
-    Sleep(100);
-  }
-  ADD_FAILURE() << "the removal of " << appName << " did not end";
-}
-
-SCENARIO Installed(const std::string& tag) {
-  SCENARIO s(tag, UnattendedKeys());
+SCENARIO Installed(const std::string& tag, std::vector<CONFIGLINE> changes = {}) {
+  std::vector<CONFIGLINE> keys = UnattendedKeys();
+  keys.insert(keys.end(), changes.begin(), changes.end());
+  SCENARIO s(tag, keys);
   ExpectCompleted(s.Run(s.Finish() + "exit 0 60"), "installation");
-  ExpectInstalled(s, s.InstallDir, "1.2", true, true);
+  // The record of a changed configuration differs in the changed values.
+  if (changes.empty())
+    ExpectInstalled(s, s.InstallDir, "1.2", true, true);
+  else
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, s.UninstallKey())) << tag;
   return s;
 }
 
@@ -41,23 +35,35 @@ PILOTRUN RemoveAsTheSoftwareListWould(const SCENARIO& s, const std::string& page
   return run;
 }
 
-TEST(Cycle, InstallThenRemoveKeepingTheData) {
-  SCENARIO s = Installed("ScCycleKeep");
-  PILOTRUN run = RemoveAsTheSoftwareListWould(s, "check 401; click 149; ");
-  EXPECT_EQ(run.PilotExit, 0) << run.Report;
-  ExpectRemoved(s);
-  EXPECT_TRUE(FileExists(s.InstallDir + "\\notely.ini")) << "the protected settings file stays";
-  s.Forget();
-}
-
-TEST(Cycle, InstallThenRemoveEverything) {
-  SCENARIO s = Installed("ScCycleAll");
-  PILOTRUN run = RemoveAsTheSoftwareListWould(
-      s, "check 402; click 149; answer yes \"" + Replaced(s.Text(2901), "OxLan", "Notely") + "\" 30; ");
-  EXPECT_EQ(run.PilotExit, 0) << run.Report;
-  ExpectRemoved(s);
-  ExpectFolderGoes(s);
-  s.Forget();
+// The product (with its sub-folder and the CopyToDest files) removed at once: what stays of the
+// install folder is what the user made there and what ProtectedFiles keeps, and only when the
+// data are kept; nothing waits for a restart, and the first instance ends with 0.
+TEST(Cycle, InstallThenRemoveLeavesOnlyWhatIsKept) {
+  struct Case {
+    const char* tag;
+    bool everything;
+    bool protect;          // ProtectedFiles keeps notely.ini
+    const char* userFile;  // made by the user after the installation, or none
+    std::vector<std::string> left;
+  } cases[] = {
+      {"ScCycleKeep", false, true, "docs\\my notes.txt", {"notely.ini", "docs\\my notes.txt"}},
+      {"ScCycleKeepEmpty", false, false, nullptr, {}},
+      {"ScCycleAll", true, true, "my notes.txt", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<CONFIGLINE> changes;
+    if (!c.protect) changes.push_back({"ProtectedFiles", nullptr});
+    SCENARIO s = Installed(c.tag, changes);
+    if (c.userFile) WriteFile(s.InstallDir + "\\" + c.userFile, "the user's own");
+    std::string pages = c.everything ? "check 402; click 149; answer yes \"" + Replaced(s.Text(2901), "OxLan", "Notely") + "\" 30; "
+                                     : std::string("check 401; click 149; ");
+    PILOTRUN run = RemoveAsTheSoftwareListWould(s, pages);
+    EXPECT_EQ(run.PilotExit, 0) << c.tag << run.Report;
+    EXPECT_TRUE(run.ChildEnded && run.ChildExit == 0) << c.tag << " exit code " << run.ChildExit;
+    ExpectRemoved(s);
+    ExpectLeftOnly(s, c.left);
+    s.Forget();
+  }
 }
 
 bool Wow64() {

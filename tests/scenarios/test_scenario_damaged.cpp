@@ -115,8 +115,8 @@ TEST(Damaged, UnreadableConfigLinesAreAskedAboutOnce) {
     if (c.first) {
       EXPECT_NE(ReadFile(s.Dist + "\\assert.log").find(c.first), std::string::npos);
     }
-    // Only a started wizard opens (makes) the product's key.
-    EXPECT_EQ(KeyExists(HKEY_LOCAL_MACHINE, s.UninstallKey()), c.goOn);
+    // Only the copy step makes the product's key.
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, s.UninstallKey()));
     EXPECT_FALSE(DirExists(s.InstallDir));
     s.Forget();
   }
@@ -146,7 +146,7 @@ TEST(Damaged, ArchiveThatFailsWhileCopyingEndsAsDamaged) {
   PILOTRUN run = s.Run(script);
   EXPECT_EQ(run.PilotExit, 0) << run.Report;
   EXPECT_EQ(run.ChildExit, (unsigned)SETUPEXIT_DAMAGED);
-  EXPECT_EQ(RegEntries(HKEY_LOCAL_MACHINE, s.UninstallKey()), 0);
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, s.UninstallKey())) << "a failed copy leaves no key";
   EXPECT_FALSE(DirExists(s.InstallDir));
   EXPECT_FALSE(DirExists(RunFolderOf(s.Tag)));
   std::string log = ReadFile(s.Dist + "\\setup.log");

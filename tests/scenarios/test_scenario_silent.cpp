@@ -101,7 +101,7 @@ TEST(Silent, CopyThatCannotWriteAnEntry) {
   CreateDirectoryA(s.InstallDir.c_str(), nullptr);
   CreateDirectoryA((s.InstallDir + "\\readme.txt").c_str(), nullptr);
   ExpectWatched(RunWatched(s.Command("/VERYSILENT")), 4, true, "blocked entry");
-  EXPECT_EQ(RegEntries(HKEY_LOCAL_MACHINE, s.UninstallKey()), 0) << "no record is written";
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, s.UninstallKey())) << "no record, no key";
   EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, s.Extension));
   EXPECT_FALSE(DirExists(s.GroupDir));
   EXPECT_TRUE(DirExists(s.InstallDir + "\\readme.txt")) << "the folder in the way stays";
@@ -116,7 +116,8 @@ TEST(Silent, CopyThatCannotWriteAnEntry) {
 }
 
 // A silent removal through the record's own command: no question, no page to answer; the data
-// stay unless /PURGE; the first instance ends with the exit code of its copy in TEMP.
+// stay unless /PURGE, and nothing else; the first instance ends with the exit code of its copy
+// in TEMP.
 TEST(SilentRemoval, KeepsTheDataUnlessPurged) {
   struct Case {
     const char* tag;
@@ -131,13 +132,15 @@ TEST(SilentRemoval, KeepsTheDataUnlessPurged) {
     ASSERT_TRUE(RegText(HKEY_LOCAL_MACHINE, s.UninstallKey(), "UninstallString", &command));
     command += std::string(" ") + c.args + " \"/LOGIT:" + s.Dist + "\\remove.log\"";
     ExpectWatched(RunWatched(command), 0, !c.purge, c.tag);
+    WaitForRemovalEnd("Notely");
     ExpectRemoved(s);
-    EXPECT_EQ(FileExists(s.InstallDir + "\\my own.note"), !c.purge) << c.tag;
-    EXPECT_EQ(FileExists(s.InstallDir + "\\notely.ini"), !c.purge) << c.tag;
-    if (c.purge) ExpectFolderGoes(s);
+    if (c.purge)
+      ExpectLeftOnly(s, {});
+    else
+      ExpectLeftOnly(s, {"my own.note", "notely.ini"});
     // The log of both instances: the copy's run and the exit code the first one took from it.
     EXPECT_TRUE(LogHas(s, "SETUP::RemovalThread", "remove.log")) << c.tag;
-    EXPECT_TRUE(LogHas(s, "ended with exit code 0", "remove.log")) << c.tag;
+    EXPECT_TRUE(LogHas(s, "reported exit code 0", "remove.log")) << c.tag;
     s.Forget();
   }
 }
@@ -187,6 +190,11 @@ TEST(ExitCodes, CouldNotStartOrRefused) {
     }
     ExpectWatched(RunWatched(s.Command(c.args)), c.exitCode, true, c.tag);
     EXPECT_FALSE(DirExists(s.InstallDir)) << c.tag;
+    // Neither the product's nor the unknown key gets an (empty) uninstall key.
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, s.UninstallKey())) << c.tag;
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE,
+                           "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ScExRmUnknownKey"))
+        << c.tag;
     s.Forget();
   }
   RegDeleteTree(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"

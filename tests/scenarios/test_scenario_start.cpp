@@ -121,8 +121,8 @@ TEST(Start, ErrorsBeforeAnyPageAndChecksThatPass) {
     }
     // Could not start (1), or cancelled before anything was installed (2).
     ExpectCompleted(s.Run(script), c.tag, c.error ? 1 : 2);
-    // An error leaves the record as it was; a started wizard has opened (made) the key.
-    EXPECT_EQ(KeyExists(HKEY_LOCAL_MACHINE, s.UninstallKey()), c.error ? hadKey : true) << c.tag;
+    // The record stays as it was: only the copy step makes the key.
+    EXPECT_EQ(KeyExists(HKEY_LOCAL_MACHINE, s.UninstallKey()), hadKey) << c.tag;
     EXPECT_FALSE(DirExists(s.InstallDir)) << c.tag;
     // Looking for the application manager must not register an empty one.
     if (!c.prepare) {

@@ -325,6 +325,8 @@ TEST_F(CopyStepTest, PayloadsListsDummyCopyToDestRecordAndService) {
 
   EXPECT_EQ(RecordValue("UninstallFiles"),
             "readme.txt|prot.txt|ask.txt|data/more.txt|prot.txt");
+  // The CopyToDest files in a value of their own, only those copied.
+  EXPECT_EQ(RecordValue("UninstallCopyToDest"), "extra.txt");
   EXPECT_EQ(RecordValue("UninstallPath"), install);
   EXPECT_EQ(RecordValue("UninstallRootClasses"), ".cpt|Copytest.File");
   EXPECT_TRUE(ClassKeyExists(".cpt"));

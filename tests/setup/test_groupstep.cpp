@@ -131,6 +131,8 @@ class GroupStepTest : public ::testing::Test {
     gProgramGroupDir = STRING();
     gAllUsersGroup = "0";
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, RecordPath().c_str());
+    // The copy step made the record before the group step runs.
+    SetRecordValue("AppName", "Kiv");
     gTrace.clear();
     fpNewSetupHook = TraceHook;
   }

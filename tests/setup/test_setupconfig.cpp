@@ -305,6 +305,11 @@ TEST_F(UninstallRecord, ValuesOfTheCopyStep) {
   EXPECT_EQ(Value("UninstallProtect"), std::string(1, '\0'));
   EXPECT_EQ(Value("UninstallFirewall"), "bin\\demo.exe");
   EXPECT_EQ(Value("UninstallEmail"), "old;value") << "no ';' in the new value: not written";
+  // Written on every installation, so that a record without it is known as an older one.
+  EXPECT_EQ(Value("UninstallCopyToDest"), std::string(1, '\0'));
+  ASSERT_TRUE(WriteUninstallRecord(STRING("a.txt"), STRING(""), false, STRING("setup.exe|sub\\x.dll")));
+  EXPECT_EQ(Value("UninstallCopyToDest"), "setup.exe|sub\\x.dll");
+  EXPECT_EQ(Value("UninstallFiles"), "a.txt");
 }
 
 TEST_F(UninstallRecord, OptionalValuesOnlyWhenTheirKeysAsk) {

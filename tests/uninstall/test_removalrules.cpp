@@ -1,6 +1,7 @@
 // The rules the removal applies to what a record names: which folders a tree deletion may
 // empty, protected names, the vendor folder, the program group with its sub-folders, and the
-// fields of the feedback mail (the name checks themselves: test_namerules).
+// fields of the feedback mail, and what happens to files that cannot be deleted at once (the
+// name checks themselves: test_namerules).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "core/stringarray.h"
+#include "setup/runoutcome.h"
+#include "uninstall/leftovers.h"
 #include "uninstall/removalworker.h"
 #include "uninstall/uninstallfeedback.h"
 #include "tests/support/testfolders.h"
@@ -121,8 +124,76 @@ TEST(RemovalRules, FeedbackMailFields) {
     EXPECT_STREQ(mail.Host.Safe(), c.host) << c.setting;
     EXPECT_STREQ(mail.Subject.Safe(), c.subject) << c.setting;
   }
-  FEEDBACKMAIL builtIn;
-  EXPECT_TRUE(ComposeUninstallFeedback(UNINSTALL_DEFAULT_MAIL, "Demo", "1.0", &builtIn));
+}
+
+// PendingFileRenameOperations in lower case, each entry followed by "|".
+std::string Pending() {
+  HKEY key;
+  std::vector<char> data(1 << 20);
+  DWORD size = (DWORD)data.size() - 2;
+  std::string all;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0,
+                    KEY_READ, &key) == ERROR_SUCCESS) {
+    if (RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, nullptr, (BYTE*)data.data(),
+                         &size) == ERROR_SUCCESS)
+      all.assign(data.data(), size);
+    RegCloseKey(key);
+  }
+  for (char& c : all) c = c ? (char)tolower((unsigned char)c) : '|';
+  return all;
+}
+
+bool Scheduled(const std::string& pending, const std::string& path) {
+  std::string lower = path;
+  for (char& c : lower) c = (char)tolower((unsigned char)c);
+  return pending.find(lower + "|") != std::string::npos;
+}
+
+// A file held open waits for the restart and so does its folder, after it; a folder that holds
+// anything else stays as it is; a file of the first instance waits for its end instead, and its
+// folder with it.
+TEST(RemovalRules, FilesThatCannotGoNow) {
+  const std::string top = CurrentDir() + "\\rm_leftovers";
+  RemoveTree(top);
+  for (const char* f : {"held\\open.dat", "mixed\\open.dat", "mixed\\user.txt", "setup.exe"})
+    Touch(top + "\\" + f);
+  std::vector<HANDLE> open;
+  for (const char* f : {"held\\open.dat", "mixed\\open.dat", "setup.exe"})
+    open.push_back(CreateFileA((top + "\\" + f).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, 0, nullptr));
+  for (HANDLE h : open) ASSERT_NE(h, INVALID_HANDLE_VALUE);
+
+  LEFTOVERS leftovers;
+  leftovers.HeldByFirstInstance(STRING(top.c_str()), {STRING("SETUP.EXE")});
+  for (const char* f : {"held\\open.dat", "mixed\\open.dat", "setup.exe", "gone.txt"})
+    EXPECT_TRUE(leftovers.RemoveFile(STRING((top + "\\" + f).c_str()))) << f;
+  for (const char* f : {"held", "mixed"}) leftovers.RemoveFolder(STRING((top + "\\" + f).c_str()));
+  leftovers.RemoveFolder(STRING(top.c_str()));
+  EXPECT_TRUE(leftovers.Complete());
+  EXPECT_TRUE(leftovers.HasDeferred());
+  EXPECT_TRUE(RUNOUTCOME::RestartNeeded());
+
+  std::string pending = Pending();
+  EXPECT_TRUE(Scheduled(pending, top + "\\held\\open.dat"));
+  EXPECT_TRUE(Scheduled(pending, top + "\\held"));
+  EXPECT_TRUE(Scheduled(pending, top + "\\mixed\\open.dat"));
+  EXPECT_FALSE(Scheduled(pending, top + "\\mixed")) << "the user's file keeps its folder";
+  EXPECT_FALSE(Scheduled(pending, top + "\\setup.exe")) << "the first instance's file waits for it";
+  EXPECT_FALSE(Scheduled(pending, top)) << "its folder too";
+  std::string lower = top;
+  for (char& c : lower) c = (char)tolower((unsigned char)c);
+  EXPECT_LT(pending.find(lower + "\\held\\open.dat|"), pending.find(lower + "\\held|"))
+      << "the folder after its file";
+
+  // The first instance has ended: its file goes, and the folder with it once the rest is gone.
+  CloseHandle(open[2]);
+  leftovers.RemoveDeferred();
+  EXPECT_FALSE(Exists(top + "\\setup.exe"));
+  EXPECT_FALSE(leftovers.HasDeferred());
+  EXPECT_FALSE(Scheduled(Pending(), top + "\\setup.exe"));
+  EXPECT_TRUE(Exists(top)) << "the folder still holds what waits for the restart and the user's file";
+  for (int i = 0; i < 2; i++) CloseHandle(open[i]);
+  RemoveTree(top);
 }
 
 }  // namespace

@@ -100,6 +100,8 @@ struct PRODUCT {
     SetString(HKEY_LOCAL_MACHINE, record, "UninstallFiles",
               "a.exe|data/b.ini||c.dll|sub/d.txt|..\\outside_" + key + ".txt|" + Outside + "|");
     SetString(HKEY_LOCAL_MACHINE, record, "UninstallProtect", "B.INI");
+    // A usable mail setting: the removal starts with its feedback page.
+    SetString(HKEY_LOCAL_MACHINE, record, "UninstallEmail", "feedback@example.org;smtp.example.org");
     SetString(HKEY_LOCAL_MACHINE, record, "UninstallStartmenu", Group);
     SetString(HKEY_LOCAL_MACHINE, record, "UninstallStartmenuFiles", "Demo|Readme");
     SetString(HKEY_LOCAL_MACHINE, record, "UninstallDesktopFiles", "Remove " + key);
@@ -211,14 +213,10 @@ TEST(Uninstall, EverythingThroughTheCopyInTemp) {
   WaitForRemovalEnd("App" + p.Key);
   p.ExpectRecordedPartsGone();
   std::string pending = Lower(ValueOf(HKEY_LOCAL_MACHINE, kPending, "PendingFileRenameOperations"));
-  // The first instance kept its program in use while it waited for the copy: what is left of
-  // the folder goes at the next restart.
-  for (const char* f : {"\\a.exe", "\\data\\b.ini", "\\sub\\d.txt", "\\user.dat"})
-    EXPECT_FALSE(Exists(p.Dir + f)) << f;
-  if (Exists(p.Dir)) {
-    EXPECT_NE(pending.find(Lower(p.Dir + "\\setup.exe")), std::string::npos) << "program not scheduled";
-    EXPECT_NE(pending.find(Lower(p.Dir)), std::string::npos) << "folder not scheduled";
-  }
+  // The copy deleted the first instance's program and libraries once it had ended, then the
+  // folder: nothing of it waits for a restart.
+  EXPECT_FALSE(Exists(p.Dir)) << "the install folder goes at once";
+  EXPECT_EQ(pending.find(Lower(p.Dir)), std::string::npos) << "nothing of the folder waits";
   EXPECT_FALSE(Exists(p.DataDir)) << "the data folder in the application-data place goes";
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Software\\OxLan\\" + p.Key));
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "Software\\OxLan\\" + p.Key));
@@ -256,7 +254,8 @@ TEST(Uninstall, EverythingInASystemFolderRemovesOnlyTheLists) {
   SetString(HKEY_LOCAL_MACHINE, record, "UninstallFiles", "rm_listed.txt");
   SetString(HKEY_CURRENT_USER, "Software\\OxLan\\" + key, "ApplicationDataDir", desktop);
   FreshTemp("unsafe");
-  std::string script = "wait \"" + key + " Uninstall\" 20; click 149; check 402; click 149; "
+  // No mail setting: the wizard begins with the remove-mode page.
+  std::string script = "wait \"" + key + " Uninstall\" 20; check 402; click 149; "
                        "answer yes \"" + key + " Uninstall\" 10; wait \"" + key + " Uninstall\" 10; expect 666 \"" + std::string(kRemoved) + "\" 30; click 2; exit 0 20";
   ExpectRun(RunSetup(dir, "-remove " + key + " -final", script), 0, "unsafe");
   EXPECT_FALSE(Exists(desktop + "\\rm_listed.txt"));
@@ -276,9 +275,10 @@ int ClassesRootKeys() {
   return (int)count;
 }
 
-std::string RemoveEverythingScript(const std::string& title) {
+std::string RemoveEverythingScript(const std::string& title, int exitCode = 0) {
   return "wait \"" + title + "\" 20; click 149; check 402; click 149; answer yes \"" + title + "\" 10; "
-         "wait \"" + title + "\" 10; expect 666 \"" + std::string(kRemoved) + "\" 30; click 2; exit 0 20";
+         "wait \"" + title + "\" 10; expect 666 \"" + std::string(kRemoved) + "\" 30; click 2; exit " +
+         std::to_string(exitCode) + " 20";
 }
 
 // A record that names system keys, names outside its folders and a group outside the start
@@ -301,8 +301,9 @@ TEST(Uninstall, HostileRecordTouchesNothingElse) {
             "a.exe|c.dll|sub/d.txt|%APPDATA%\\rmhostile_marker.txt|" + victim + "\\evil.LNK");
   int keysBefore = ClassesRootKeys();
   FreshTemp("hostile");
-  ExpectRun(RunSetup(p.Dir, "-remove " + p.Key + " -final", RemoveEverythingScript(p.Title())), 0,
-            "hostile");
+  // The program runs from the folder it removes: it waits for the next restart, and says so.
+  ExpectRun(RunSetup(p.Dir, "-remove " + p.Key + " -final", RemoveEverythingScript(p.Title(), 3010)),
+            3010, "hostile");
   EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, ".rm" + p.Key));
   EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "Rm" + p.Key + ".File"));
   EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "RmHTaken.File")) << "the product's class goes";
@@ -314,9 +315,11 @@ TEST(Uninstall, HostileRecordTouchesNothingElse) {
   EXPECT_TRUE(Exists(emptyGroup)) << "an empty folder outside the start menu stays";
   EXPECT_TRUE(Exists(victim + "\\evil.LNK"));
   EXPECT_TRUE(Exists(appData + "\\rmhostile_marker.txt"));
-  // The folder the installation created goes as a whole (but for the running program).
+  // The folder the installation created goes as a whole; the running program at the restart.
   EXPECT_FALSE(Exists(p.Dir + "\\user.dat"));
   EXPECT_FALSE(Exists(p.Dir + "\\data"));
+  std::string pending = Lower(ValueOf(HKEY_LOCAL_MACHINE, kPending, "PendingFileRenameOperations"));
+  EXPECT_NE(pending.find(Lower(p.Dir + "\\setup.exe")), std::string::npos) << "program not scheduled";
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, record));
   SHDeleteKeyA(HKEY_CLASSES_ROOT, ".rmhtaken");
   DeleteFileA(p.Desktop.c_str());
@@ -394,7 +397,7 @@ TEST(Uninstall, ProductOfTheApplicationManager) {
   SetString(HKEY_LOCAL_MACHINE, record, "UninstallPath", product);
   SetString(HKEY_LOCAL_MACHINE, record, "UninstallPathCreated", "1");
   SetString(HKEY_LOCAL_MACHINE, record, "UninstallFiles", "app.cab");
-  std::string script = "wait \"RmCe Uninstall\" 20; click 149; expect 666 \"" + std::string(kRemoved) +
+  std::string script = "wait \"RmCe Uninstall\" 20; expect 666 \"" + std::string(kRemoved) +
                        "\" 30; expect 202 \"*your data*\"; click 2; exit 0 20";
   ExpectRun(RunSetup(dir, "-remove " + key + " -final", script), 0, "ce");
   SHDeleteKeyA(HKEY_LOCAL_MACHINE, appPaths);
@@ -415,7 +418,7 @@ TEST(Uninstall, FirewallExceptionsOfTheRecordGo) {
   SHDeleteKeyA(HKEY_LOCAL_MACHINE, record.c_str());
   SetString(HKEY_LOCAL_MACHINE, record, "UninstallPath", dir);
   SetString(HKEY_LOCAL_MACHINE, record, "UninstallFirewall", "a.exe||");
-  std::string script = "wait \"RmFw Uninstall\" 20; click 149; click 149; expect 666 \"" +
+  std::string script = "wait \"RmFw Uninstall\" 20; click 149; expect 666 \"" +
                        std::string(kRemoved) + "\" 30; click 2; exit 0 20";
   ExpectRun(RunSetup(dir, "-remove " + key + " -final", script), 0, "firewall");
   standin.TearDown();
@@ -446,7 +449,7 @@ TEST(Uninstall, LocalRemovalWhenTheCopyIsImpossible) {
   }
 }
 
-TEST(Uninstall, NoRecordGivesTheErrorBoxAndLeavesTheEmptyKey) {
+TEST(Uninstall, NoRecordGivesTheErrorBoxAndMakesNoKey) {
   std::string key = "RmMissing", record = kUninstallRoot + key;
   SHDeleteKeyA(HKEY_LOCAL_MACHINE, record.c_str());
   std::string dir = MakeFolder(key);
@@ -454,9 +457,7 @@ TEST(Uninstall, NoRecordGivesTheErrorBoxAndLeavesTheEmptyKey) {
                      BoxScript((key + " Uninstall").c_str(),
                                "Files missing or this software has already been uninstalled!", 1)),
             1, "missing");
-  EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, record));
-  EXPECT_EQ(ValueOf(HKEY_LOCAL_MACHINE, record, "UninstallPath"), "<absent>");
-  SHDeleteKeyA(HKEY_LOCAL_MACHINE, record.c_str());
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, record));
 }
 
 // Empty values are missing ones: a nameless record is called by its key, one without a folder
@@ -517,6 +518,82 @@ TEST(Uninstall, RelaunchedCopyWaitsForTheFirstInstance) {
   ExpectRun(run, 2, "wait");
   EXPECT_TRUE(Exists(p.Dir + "\\a.exe")) << "cancelled before the removal";
   EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, p.Record()));
+}
+
+// A keep-data removal through the copy in TEMP of a product whose folder holds nothing else:
+// with CopyToDest recorded, the program and its libraries go once the first instance has ended,
+// and the folder with them, nothing waiting for a restart; an older record without that value
+// leaves them and the folder as before.
+TEST(Uninstall, CopyToDestFilesGoWithTheFolderAtOnce) {
+  struct Case {
+    const char* key;
+    bool recorded;
+  } cases[] = {{"RmCopied", true}, {"RmOldRecord", false}};
+  for (const Case& c : cases) {
+    PRODUCT p(c.key);
+    DeleteFileA((p.Dir + "\\user.dat").c_str());
+    SetString(HKEY_LOCAL_MACHINE, p.Record(), "UninstallProtect", "");
+    if (c.recorded)
+      SetString(HKEY_LOCAL_MACHINE, p.Record(), "UninstallCopyToDest",
+                "setup.exe|setupenglish.dll|setupgerman.dll");
+    FreshTemp(c.key);
+    std::string script = "anyprocess; answer yes \"" + p.Title() + "\" 20; wait \"" + p.Title() +
+                         "\" 20; click 149; check 401; click 149; expect 666 \"" + kRemoved +
+                         "\" 30; click 2";
+    PILOTRUN run = RunSetup(p.Dir, "-remove " + p.Key, script);
+    EXPECT_EQ(run.PilotExit, 0) << c.key << run.Report;
+    EXPECT_TRUE(run.ChildEnded && run.ChildExit == 0) << c.key << " " << run.ChildExit;
+    WaitForRemovalEnd("App" + p.Key);
+    p.ExpectRecordedPartsGone();
+    EXPECT_FALSE(Exists(p.Dir + "\\data")) << c.key << ": the emptied folder goes";
+    for (const char* f : {"setup.exe", "setupenglish.dll", "setupgerman.dll"})
+      EXPECT_EQ(Exists(p.Dir + "\\" + f), !c.recorded) << c.key << " " << f;
+    EXPECT_EQ(Exists(p.Dir), !c.recorded) << c.key;
+    std::string pending = Lower(ValueOf(HKEY_LOCAL_MACHINE, kPending, "PendingFileRenameOperations"));
+    EXPECT_EQ(pending.find(Lower(p.Dir)), std::string::npos) << c.key << ": nothing waits for a restart";
+  }
+}
+
+// A file of the record held open by another program: it is scheduled for deletion at the next
+// restart and named in the log, the record goes, and the silent run ends with 3010, not 0.
+TEST(Uninstall, FileInUseWaitsForTheRestartAndTheRunSaysSo) {
+  PRODUCT p("RmInUse");
+  std::string log = Cwd() + "\\inuse.log", held = p.Dir + "\\a.exe";
+  DeleteFileA(log.c_str());
+  FreshTemp("inuse");
+  HANDLE file = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  PILOTRUN run = RunSetup(p.Dir, "-remove " + p.Key + " /VERYSILENT \"/LOGIT:" + log + "\"", "exit 3010 60");
+  CloseHandle(file);
+  ExpectRun(run, 3010, "in use");
+  WaitForRemovalEnd("App" + p.Key);
+  EXPECT_TRUE(Exists(held)) << "held open: it could not go now";
+  for (const char* f : {"c.dll", "sub\\d.txt"}) EXPECT_FALSE(Exists(p.Dir + "\\" + f)) << f;
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, p.Record())) << "deleted or scheduled: the record goes";
+  std::string pending = Lower(ValueOf(HKEY_LOCAL_MACHINE, kPending, "PendingFileRenameOperations"));
+  EXPECT_NE(pending.find(Lower(held) + std::string(1, '\0')), std::string::npos) << "not scheduled";
+  std::string text = Lower(ReadFile(log));
+  EXPECT_NE(text.find("waits for the next restart: " + Lower(held)), std::string::npos) << text;
+  EXPECT_NE(text.find("reported exit code 3010"), std::string::npos) << "the first instance's line";
+  DeleteFileA(held.c_str());
+}
+
+// Only a record with a usable mail setting gives the removal its feedback page; without one the
+// wizard begins with the remove-mode page.
+TEST(Uninstall, NoUsableMailSettingNoFeedbackPage) {
+  for (const char* setting : {(const char*)nullptr, "nobody;nohost", ""}) {
+    PRODUCT p("RmNoMail");
+    if (setting)
+      SetString(HKEY_LOCAL_MACHINE, p.Record(), "UninstallEmail", setting);
+    else
+      SHDeleteValueA(HKEY_LOCAL_MACHINE, p.Record().c_str(), "UninstallEmail");
+    FreshTemp("nomail");
+    std::string script = "wait \"" + p.Title() + "\" 20; expect 666 \"What to remove\"; click 2; "
+                         "answer no; exit 2 20";
+    ExpectRun(RunSetup(p.Dir, "-remove " + p.Key + " -final", script), 2, setting ? setting : "none");
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, p.Record()));
+  }
 }
 
 }  // namespace
