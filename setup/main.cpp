@@ -9,6 +9,7 @@
 #include "os/registry.h"
 #include "resources/strings.h"
 #include "setup/installdriver.h"
+#include "setup/switches.h"
 #include "setup/unattended.h"
 #include "toolkit/msgbox.h"
 #include "uninstall/uninstalldriver.h"
@@ -147,6 +148,7 @@ int AppMain(int /*argc*/, char** argv, char** /*envp*/) {
     fpNewSetupHook = hookLibrary.GetFunctionAs<NEWSETUPHOOKPROC>("NewSetupHook");
   }
 
+  SWITCHES::LogUnknown();
   int exitCode = 0;
   if (!RunCommandVerb(&exitCode) && !TestArgValue("ORDER", 0)) {
     int silent = UNATTENDED::SilentLevel();
