@@ -108,7 +108,8 @@ TEST(ArgumentTests, SwitchRules) {
   EXPECT_FALSE(TestArg("LANG"));
   EXPECT_TRUE(TestArg("ORDER"));
 
-  EXPECT_FALSE(TestArgValue("STARTUPDELAY", 0)) << "'=' is not a value separator";
+  EXPECT_TRUE(TestArgValue("STARTUPDELAY", 0)) << "'=' separates a value as ':' does";
+  EXPECT_EQ(Str(GetArgValue("STARTUPDELAY", 0)), "5");
   EXPECT_TRUE(TestArgValue("LANG", 0));
   EXPECT_FALSE(TestArgValue("LANG", 1)) << "/LANGX has no colon";
   EXPECT_TRUE(TestArgValue("AUTODIR", 0));
