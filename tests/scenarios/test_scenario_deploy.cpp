@@ -87,7 +87,9 @@ TEST(CommandLines, AsDeploymentToolsWriteThem) {
     std::string command = s.Command(Replace(c.install, "{PF}", ProgramFilesOf(s)));
     ExpectQuiet(RunWatched(command), 0, command);
     ExpectInstalled(s, dir, "1.2", true, true);
-    if (c.folder) EXPECT_FALSE(DirExists(s.InstallDir)) << c.tag;
+    if (c.folder) {
+      EXPECT_FALSE(DirExists(s.InstallDir)) << c.tag;
+    }
 
     std::string quiet = RecordValue(s, "QuietUninstallString");
     std::string remove = Replace(Replace(Replace(c.remove, "{DIR}", dir), "{KEY}", s.Tag), "{QUIET}", quiet);
