@@ -143,7 +143,9 @@ TEST(ExitCodes, SecondRunOfAProductEndsWith1618) {
 // The record's values for package managers and inventories, in the program's own registry view
 // (the 32-bit one for the 32-bit program), written afresh by a repair and an update.
 TEST(Record, InventoryValuesAfterInstallationRepairAndUpdate) {
-  SCENARIO s("ScRecord", {{"Publisher", "Acme Tools"},
+  // Without the uninstall shortcut, whose name changes with the language of the repair.
+  SCENARIO s("ScRecord", {{"StartmenuUninstall", "0"},
+                          {"Publisher", "Acme Tools"},
                           {"HelpLink", "https://example.org/help"},
                           {"URLUpdateInfo", "https://example.org/update"}});
   ExpectQuiet(RunWatched(s.Command("/VERYSILENT")), 0, "installation");
@@ -310,7 +312,8 @@ TEST(Recipes, GroupPolicyStartupScript) {
       "@echo off\r\n"
       "rem Installs Notely 1.2 once; a computer that has it starts nothing.\r\n"
       "set KEY=HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + s.Tag + "\r\n"
-      "reg query \"%KEY%\" /v DisplayVersion " + std::string(kRegView) + " 2>nul | find \"1.2\" >nul && exit /b 0\r\n"
+      "reg query \"%KEY%\" /v DisplayVersion " + std::string(kRegView) + " 2>nul | find \"1.2\" >nul\r\n"
+      "if not errorlevel 1 exit /b 0\r\n"
       "\"" + s.Dist + "\\setup.exe\" /VERYSILENT /NORESTART \"/LOGIT:" + log + "\"\r\n"
       "exit /b %ERRORLEVEL%\r\n";
   std::string file = s.Dist + "\\install-notely.cmd";
