@@ -493,6 +493,13 @@ void SETUPCHECK::CheckLists(const FOLDEDTABLE& table) {
     Add(CHECK_WARNING, "setup.cfg", 0, "AppName is missing: captions and messages show no product name");
   if (!get("AppVersion") || get("AppVersion")->value.empty())
     Add(CHECK_WARNING, "setup.cfg", 0, "AppVersion is missing");
+  // The record's DisplayName is StartmenuName, else AppName; the software list hides an entry
+  // without one, and package managers skip it.
+  const FOLDED* startmenuName = get("StartmenuName");
+  if ((!startmenuName || startmenuName->value.empty()) && (!get("AppName") || get("AppName")->value.empty()))
+    Add(CHECK_ERROR, "setup.cfg", startmenuName ? startmenuName->line : 0,
+        "StartmenuName and AppName are both missing or empty: the uninstall record gets no "
+        "DisplayName, and the product is hidden from the list of installed software");
 }
 
 void SETUPCHECK::CheckPayloads() {

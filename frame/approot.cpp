@@ -1,13 +1,16 @@
 // Process start: command-line splitting, argument acquisition with the commandline.ini files,
 // the argument tests, and the calling of the registered main function.
 #include <windows.h>
+#include <initializer_list>
 #include <commctrl.h>
 #include <malloc.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
+#include "frame/argsplit.h"
 #include "frame/oxlan.h"
 #include "frame/oxlanapp.h"
 #include "os/osys.h"
@@ -31,6 +34,23 @@ bool PrefixMatch(const char* text, const char* name) {
   return strlen(text) >= n && _strnicmp(text, name, n) == 0;
 }
 
+bool IsDigits(const char* text) {
+  if (!*text) return false;
+  for (; *text; text++)
+    if (*text < '0' || *text > '9') return false;
+  return true;
+}
+
+// A colon or an equals sign puts a value behind a switch's name: /DIR:x and /DIR=x are one.
+bool IsValueSeparator(char c) { return c == ':' || c == '='; }
+
+// The argument after `i` when it is a value, not a switch of its own: "/REMOVE KEY" then means
+// what "/REMOVE:KEY" means.
+const STRING* FollowingValue(int i) {
+  const STRING* next = i + 1 < gArgs.Count() ? gArgs.GetItem(i + 1) : nullptr;
+  return next && !IsSwitch(next) ? next : nullptr;
+}
+
 // The n-th argument that `matches` accepts, or -1.
 template <typename F>
 int FindArg(int index, F matches) {
@@ -38,14 +58,14 @@ int FindArg(int index, F matches) {
   int seen = 0;
   for (int i = 0; i < gArgs.Count(); i++) {
     const STRING* arg = gArgs.GetItem(i);
-    if (matches(arg) && seen++ == index) return i;
+    if (matches(arg, i) && seen++ == index) return i;
   }
   return -1;
 }
 }  // namespace
 
 bool TestArg(const char* name) {
-  int i = FindArg(0, [&](const STRING* arg) {
+  int i = FindArg(0, [&](const STRING* arg, int) {
     return IsSwitch(arg) && STRING::Compare(arg->Buffer + 1, name) == 0;
   });
   Logit("TestArg(\"%s\") returned %d\n", name, i >= 0);
@@ -54,11 +74,14 @@ bool TestArg(const char* name) {
 
 bool TestArgValue(const char* name, int index) {
   size_t n = strlen(name);
-  int i = FindArg(index, [&](const STRING* arg) {
+  int i = FindArg(index, [&](const STRING* arg, int at) {
     if (!IsSwitch(arg)) return false;
     const char* rest = arg->Buffer + 1;
-    if (arg->Buffer[0] == '-') return STRING::Compare(rest, name) == 0;
-    return PrefixMatch(rest, name) && rest[n] == ':';
+    if (!PrefixMatch(rest, name)) return false;
+    if (IsValueSeparator(rest[n])) return true;
+    if (rest[n]) return false;
+    // Alone, a dash switch takes the next argument whatever it is; a slash switch only a value.
+    return arg->Buffer[0] == '-' || FollowingValue(at) != nullptr;
   });
   Logit("TestArgValue(\"%s\", %d) returned %d\n", name, index, i >= 0);
   return i >= 0;
@@ -69,15 +92,18 @@ STRING GetArgValue(const char* name, int index) {
   STRING value;
   {
     DYNARRAYLOCK lock(gArgs);
-    int i = FindArg(index, [&](const STRING* arg) {
+    int i = FindArg(index, [&](const STRING* arg, int) {
       return IsSwitch(arg) && PrefixMatch(arg->Buffer + 1, name);
     });
     if (i >= 0) {
       const STRING* arg = gArgs.GetItem(i);
-      if (arg->Buffer[0] == '/') {
-        const char* rest = arg->Buffer + 1 + n;
-        if (*rest == ':') rest++;
-        value = rest;
+      const char* rest = arg->Buffer + 1 + n;
+      const STRING* following = FollowingValue(i);
+      if (IsValueSeparator(*rest)) {
+        value = rest + 1;
+      } else if (arg->Buffer[0] == '/') {
+        // "/LANGGER" is GER as it always was; "/LANG" alone is empty unless a value follows.
+        value = !*rest && following ? following->Buffer : rest;
       } else if (i + 1 < gArgs.Count()) {
         value = *gArgs.GetItem(i + 1);
       }
@@ -85,6 +111,29 @@ STRING GetArgValue(const char* name, int index) {
   }
   Logit("GetArgValue(\"%s\", %d) returned %s\n", name, index, value.Safe());
   return value;
+}
+
+bool OXLANAPP::IsStartFolderOption(const char* arg) {
+  if (!arg || (arg[0] != '/' && arg[0] != '-')) return false;
+  const char* name = arg + 1;
+  for (const char* plain : {"LOGIT", "LOGITKEEP", "LOGITHARD", "LOGDEBUG", "LOGDBG", "LOGITCLOSE",
+                            "NOASSERT", "CRASHDUMP"})
+    if (_stricmp(name, plain) == 0) return true;
+  // Values that name no file: the log's special targets and numbers.
+  for (const char* logit : {"LOGIT", "LOGITKEEP", "LOGITHARD"}) {
+    size_t n = strlen(logit);
+    if (_strnicmp(name, logit, n) != 0 || !IsValueSeparator(name[n])) continue;
+    const char* value = name + n + 1;
+    if (_stricmp(value, "UNIQUE") == 0 || _stricmp(value, "STDERR") == 0 ||
+        _stricmp(value, "CONSOLE") == 0)
+      return true;
+  }
+  for (const char* numeric : {"LOG", "D", "CRASHDUMP"}) {
+    size_t n = strlen(numeric);
+    if (_strnicmp(name, numeric, n) == 0 && IsValueSeparator(name[n]) && IsDigits(name + n + 1))
+      return true;
+  }
+  return false;
 }
 
 int OXLANAPP::Start(HINSTANCE instance, APPMAIN appMain) {
@@ -105,30 +154,9 @@ int OXLANAPP::Start(HINSTANCE instance, APPMAIN appMain) {
 int OXLANAPP::SplitCommandLine(char* text, char* self, char** slots, int count) {
   STRING me = FILENAME("<self>");
   lstrcpynA(self, me.Buffer ? me.Buffer : "", MAX_PATH + 1);
-  int argc = 0;
-  char* p = text;
-  while (*p == ' ') p++;
-  size_t len = strlen(p);
-  while (len > 0 && p[len - 1] == ' ') p[--len] = 0;
-  while (argc < count - 2 && *p) {
-    char* start = p;
-    char* end;
-    if (*p == '"') {
-      start = p + 1;
-      end = strchr(start, '"');
-    } else {
-      end = strchr(p, ' ');
-    }
-    if (!end) {
-      p = start;  // an unterminated quoted argument loses its opening quote
-      break;
-    }
-    slots[argc++] = start;
-    *end++ = 0;
-    while (*end == ' ') *end++ = 0;
-    p = end;
-  }
-  if (*p) slots[argc++] = p;
+  // Split as every other Windows program splits its command line, so that the quoting of a
+  // deployment tool or a script means here what it means there.
+  int argc = ARGSPLIT::Split(text, true, slots, count - 2);
   if (argc == 0) argc = 1;  // slot 0 always holds the program
   slots[0] = self;
   slots[argc] = nullptr;
@@ -199,12 +227,18 @@ void OXLANAPP::AcquireArguments(int argc, char** argv, int defaultLanguage) {
   STRING tail = program.Right(4);
   if (tail == ".exe" || tail == ".app") specific = file.Left(file.StrLen - 4) || "_" || common;
 
-  STRINGARRAY candidates(4);
-  candidates.Add(FILENAME(gProgramDir, common));
-  if (specific.HasText()) candidates.Add(FILENAME(gProgramDir, specific));
+  // The files in the program's folder belong to the distribution; those in another start
+  // folder (a script's working folder, a download folder) may only add logging switches.
+  struct CANDIDATE {
+    FILENAME name;
+    bool startFolder;
+  };
+  std::vector<CANDIDATE> candidates;
+  candidates.push_back({FILENAME(gProgramDir, common), false});
+  if (specific.HasText()) candidates.push_back({FILENAME(gProgramDir, specific), false});
   if (gProgramDir != gStartDir) {
-    candidates.Add(FILENAME(gStartDir, common));
-    if (specific.HasText()) candidates.Add(FILENAME(gStartDir, specific));
+    candidates.push_back({FILENAME(gStartDir, common), true});
+    if (specific.HasText()) candidates.push_back({FILENAME(gStartDir, specific), true});
   }
 
   gArgs.DeleteAll();
@@ -212,8 +246,8 @@ void OXLANAPP::AcquireArguments(int argc, char** argv, int defaultLanguage) {
     LogitOption(argv[i]);
     gArgs.Add(STRING(argv[i]));
   }
-  for (int c = 0; c < candidates.Count(); c++) {
-    FILENAME name(*candidates.GetItem(c));
+  for (const CANDIDATE& candidate : candidates) {
+    const FILENAME& name = candidate.name;
     if (!name.Exists()) continue;
     STRINGARRAY lines(64);
     lines.Load(name, false);
@@ -222,8 +256,21 @@ void OXLANAPP::AcquireArguments(int argc, char** argv, int defaultLanguage) {
       line.Trim('B', " \t\r");
       // A line of blanks carries no argument, like an empty one.
       if (line.IsEmpty()) continue;
-      if (!gIsServiceProgram) LogitOption(line.Buffer);
-      gArgs.Add(line);
+      // A line is split as the command line is, so quoting means the same in both places.
+      std::vector<char> text(line.Buffer, line.Buffer + line.StrLen + 1);
+      std::vector<char*> slots(text.size() + 1);
+      int count = ARGSPLIT::Split(text.data(), false, slots.data(), (int)text.size());
+      for (int a = 0; a < count; a++) {
+        const char* arg = slots[a];
+        if (candidate.startFolder && !IsStartFolderOption(arg)) {
+          Logit("OXLANAPP refused '%s' from %s: only logging and diagnostic switches are taken from "
+                "a start folder that is not the program's\n",
+                arg, name.Safe());
+          continue;
+        }
+        if (!gIsServiceProgram) LogitOption(arg);
+        gArgs.Add(STRING(arg));
+      }
     }
     Logit("OXLANAPP processing of %s done\n", name.Safe());
   }

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -244,6 +245,10 @@ bool LogitOption(const char* argument) {
   if (!argument || !*argument) return false;
   STRING copy(argument);
   if (copy.Buffer[0] == '-') copy.Buffer[0] = '/';
+  // "/LOGIT=file" is "/LOGIT:file": an equals sign behind the name separates the value as well.
+  int letters = 1;
+  while (isalpha((unsigned char)copy.Buffer[letters])) letters++;
+  if (copy.Buffer[letters] == '=') copy.Buffer[letters] = ':';
   const char* arg = copy.Buffer;
   if (_stricmp(arg, "/LOGIT") == 0 || StartsWithI(arg, "/LOGIT:") ||
       _stricmp(arg, "/LOGITKEEP") == 0 || StartsWithI(arg, "/LOGITKEEP:") ||

@@ -33,6 +33,9 @@ class OXLANAPP {
   static int Run(int argc, char** argv, APPMAIN appMain);
   // Splits `text` in place into at most `count` slots; slot 0 becomes the program path.
   static int SplitCommandLine(char* text, char* self, char** slots, int count);
+  // True for the logging and diagnostic switches that a commandline.ini in a start folder other
+  // than the program's may add: no verb, no install or removal switch, no file to write.
+  static bool IsStartFolderOption(const char* arg);
   static void AcquireArguments(int argc, char** argv, int defaultLanguage);
   static bool SetApplication(const STRING& programPath, const STRING& baseName,
                              const STRING& version, const char* displayName);

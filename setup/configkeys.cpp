@@ -13,6 +13,11 @@ const CONFIGKEY kConfigKeys[] = {
     {"IniKey", CONFIGFILE_SETUP, CONFIGFORM_TEXT, 0, kAny},
     {"InstallPath", CONFIGFILE_SETUP, CONFIGFORM_PATH, 0, kAny},
     {"CheckDll", CONFIGFILE_SETUP, CONFIGFORM_LIST, 0, kAny},
+    // The uninstall record's entries for the list of installed software
+    {"Publisher", CONFIGFILE_SETUP, CONFIGFORM_TEXT, 0, kAny},
+    {"URLInfoAbout", CONFIGFILE_SETUP, CONFIGFORM_TEXT, 0, kAny},
+    {"HelpLink", CONFIGFILE_SETUP, CONFIGFORM_TEXT, 0, kAny},
+    {"URLUpdateInfo", CONFIGFILE_SETUP, CONFIGFORM_TEXT, 0, kAny},
     // Pages
     {"IdIcon", CONFIGFILE_SETUP, CONFIGFORM_NUMBER, 0, 65535},
     {"HeaderIcon", CONFIGFILE_SETUP, CONFIGFORM_PATH, 0, kAny},

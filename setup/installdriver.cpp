@@ -22,6 +22,7 @@
 #include "setup/runoutcome.h"
 #include "setup/namerules.h"
 #include "setup/payloadcheck.h"
+#include "setup/productlock.h"
 #include "setup/setupconfig.h"
 #include "setup/setupdialog.h"
 #include "setup/systemfolders.h"
@@ -251,6 +252,8 @@ int SETUP::Install() {
   std::vector<HASHPROBLEM> problems;
   if (!gSetupConfig.Load(STRING("setup.cfg"), &problems)) return StartError(IDS_DRIVER_NO_CONFIG);
   if (!ContinueWithoutLines("setup.cfg", problems)) return SETUPEXIT_NOSTART;
+  // One setup or removal of a product at a time: the journal and the record are the product's.
+  if (!PRODUCTLOCK::Take(SETUP::ProductKey())) return SETUPEXIT_BUSY;
   RecoverInterruptedCopy();
   // Before the hooks' first call, so that a hook library reads it as any other key.
   int silent = WINOXLAN::Silent();

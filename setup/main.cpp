@@ -10,6 +10,7 @@
 #include "resources/strings.h"
 #include "setup/installdriver.h"
 #include "setup/payloadcheck.h"
+#include "setup/switches.h"
 #include "setup/unattended.h"
 #include "toolkit/msgbox.h"
 #include "uninstall/uninstalldriver.h"
@@ -155,6 +156,7 @@ int AppMain(int /*argc*/, char** argv, char** /*envp*/) {
     fpNewSetupHook = hookLibrary.GetFunctionAs<NEWSETUPHOOKPROC>("NewSetupHook");
   }
 
+  SWITCHES::LogUnknown();
   int exitCode = 0;
   if (!RunCommandVerb(&exitCode) && !TestArgValue("ORDER", 0)) {
     int silent = UNATTENDED::SilentLevel();

@@ -1,6 +1,7 @@
 #include "setup/unattended.h"
 
 #include <windows.h>
+#include <initializer_list>
 
 #include <cstring>
 
@@ -25,7 +26,9 @@ bool IsServerPath(const char* p, int n) {
 }  // namespace
 
 int UNATTENDED::SilentLevel() {
-  if (TestArg("VERYSILENT")) return 2;
+  // /S, /Q and /QUIET are what deployment tools' templates pass for "no window at all".
+  for (const char* name : {"VERYSILENT", "S", "Q", "QUIET"})
+    if (TestArg(name)) return 2;
   return TestArg("SILENT") ? 1 : 0;
 }
 
@@ -35,6 +38,9 @@ STRING UNATTENDED::InstallDirArgument() {
   // "-DIR" as the last argument has no folder behind it.
   if (dir.IsNull()) dir = "";
   dir.Trim('B', " \"");
+  // "C:\Program Files\X\" is the folder X; a drive's root keeps its backslash.
+  while (dir.StrLen > 3 && (dir.Buffer[dir.StrLen - 1] == '\\' || dir.Buffer[dir.StrLen - 1] == '/'))
+    dir.Truncate(dir.StrLen - 1);
   return dir;
 }
 

@@ -9,7 +9,7 @@
 const int kMaxInstallDir = 160;
 
 namespace UNATTENDED {
-// 0 interactive, 1 /SILENT, 2 /VERYSILENT; with both switches the quieter wins.
+// 0 interactive, 1 /SILENT, 2 /VERYSILENT (or /S, /Q, /QUIET); with both the quieter wins.
 int SilentLevel();
 // The folder of /DIR:folder or -DIR folder; null when the switch is absent, empty (and so
 // refused by InstallDirProblem) when it carries no folder.

@@ -3,6 +3,7 @@
 #include "frame/oxlan.h"
 #include "os/registry.h"
 #include "setup/namerules.h"
+#include "setup/recordinventory.h"
 #include "setup/setupconfig.h"
 
 namespace {
@@ -71,11 +72,11 @@ bool WriteUninstallRecord(const STRING& installedFiles, STRING rootClasses, bool
   rootClasses.MakeNotNull();
   rootClasses.Trim('R', "|");
   STRING version = ConfigText(gSetupConfig, "AppVersion");
-  reg.Write("DisplayName", ConfigText(gSetupConfig, "StartmenuName").Buffer);
+  reg.Write("DisplayName", RECORDINVENTORY::DisplayName(gSetupConfig).Buffer);
   reg.Write("DisplayVersion", version.Buffer);
   reg.Write("DisplayIcon", (gInstallDir || "\\" || ConfigText(gSetupConfig, "UninstallIcon")).Buffer);
-  reg.Write("Publisher", "OxLan Works");
-  reg.Write("URLInfoAbout", OXLAN_WEBSITE);
+  reg.Write("Publisher", ConfigDefault(gSetupConfig, "Publisher", OXLAN_PUBLISHER).Buffer);
+  reg.Write("URLInfoAbout", ConfigDefault(gSetupConfig, "URLInfoAbout", OXLAN_WEBSITE).Buffer);
   reg.Write("AppName", ConfigText(gSetupConfig, "AppName").Buffer);
   reg.Write("Version", version.Buffer);
   reg.Write("UninstallString", UninstallCommand(gInstallDir, iniKey).Buffer);
@@ -91,5 +92,7 @@ bool WriteUninstallRecord(const STRING& installedFiles, STRING rootClasses, bool
     STRING mail = ConfigText(gSetupConfig, "UninstallEmail");
     if (mail.Pos(";") >= 0) reg.Write("UninstallEmail", mail.Buffer);
   }
+  // What package managers, deployment tools and inventories read.
+  RECORDINVENTORY::Write(reg, installedFiles);
   return true;
 }

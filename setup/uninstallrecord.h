@@ -6,8 +6,10 @@
 
 // Key of the uninstall records in the local-machine hive; the product's record is this + IniKey.
 #define UNINSTALL_ROOTKEY "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"
-// The maker's web site, recorded as URLInfoAbout.
+// The maker's web site and name, recorded as URLInfoAbout and Publisher unless setup.cfg gives
+// the product's own.
 #define OXLAN_WEBSITE "http://www.oxlan.de"
+#define OXLAN_PUBLISHER "OxLan Works"
 
 // Record value "1" when the installation created the folder of UninstallPath (so that removing
 // everything may delete it as a whole), "0" when the folder was there before.

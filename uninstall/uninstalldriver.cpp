@@ -18,6 +18,7 @@
 #include "setup/runoutcome.h"
 #include "setup/setupconfig.h"
 #include "setup/namerules.h"
+#include "setup/productlock.h"
 #include "setup/setupdialog.h"
 #include "setup/uninstallrecord.h"
 #include "toolkit/msgbox.h"
@@ -79,7 +80,12 @@ HANDLE TakeRemovalMutex(bool relaunched) {
             OSYS::FormatError((int)error).Safe());
       return INVALID_HANDLE_VALUE;
     }
-    if (error != ERROR_ALREADY_EXISTS) return mutex;
+    if (error != ERROR_ALREADY_EXISTS) {
+      // The lock that installation and removal share; the copy takes it over as this one.
+      if (PRODUCTLOCK::Take(gUninstallKey, relaunched ? kMutexWaitMs : 0)) return mutex;
+      CloseHandle(mutex);
+      return nullptr;
+    }
     CloseHandle(mutex);
     if (!relaunched || waited >= kMutexWaitMs) {
       Logit("SETUP::Uninstall another removal of %s is running\n", gUninstallAppName.Safe());
@@ -234,6 +240,7 @@ bool Relaunch(const STRING& ownPath, const STRING& temp, HANDLE* mutex, int* exi
   if (logFile.HasText()) LogitOption("/LOGITCLOSE");
   if (*mutex != INVALID_HANDLE_VALUE) CloseHandle(*mutex);
   *mutex = nullptr;
+  PRODUCTLOCK::Release();
   int code = SP_NOEXITCODE;
   PROCESS_INFORMATION copy = {};
   bool started = OSYS::StartProgram(FILENAME(folder, kRelaunchProgram), arguments, folder, STRING(""),
@@ -383,7 +390,7 @@ int Uninstall(const char* ownPathArgument) {
 
   STRING title = SETUP::ProductCaption(IDS_REMOVE_TITLE, gUninstallAppName);
   HANDLE mutex = TakeRemovalMutex(relaunched);
-  if (!mutex) return ReportAndFinish(reportTo, SETUPEXIT_NOSTART);
+  if (!mutex) return ReportAndFinish(reportTo, SETUPEXIT_BUSY);
 
   if (gUninstallPath.IsEmpty() || gUninstallKey.IsEmpty()) {
     Logit("SETUP::Uninstall no uninstall record for the key '%s'\n", gUninstallKey.Safe());
@@ -401,7 +408,7 @@ int Uninstall(const char* ownPathArgument) {
       return SETUPEXIT_CANCELLED;
     int exitCode = SETUPEXIT_DONE;
     if (Relaunch(ownPath, temp, &mutex, &exitCode)) return exitCode;
-    if (!mutex) return SETUPEXIT_NOSTART;
+    if (!mutex) return SETUPEXIT_BUSY;
     WINOXLAN::InfoMsgBox(nullptr, title.Safe(), "Cannot copy to temp directory. Local uninstall.");
   }
   // Only a first instance that waits for the report and whose end can be seen leaves its files.

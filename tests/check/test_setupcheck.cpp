@@ -282,6 +282,11 @@ TEST(SetupCheck, BrokenFolders) {
       {"required_keys_empty",
        [&](FOLDER& f) { f["setup.cfg"] = Replace(Replace(cfg, "IniKey=Demo", "IniKey="), "AppName=Demo", "AppName="); },
        {"setup.cfg:4:E:required key IniKey is missing or empty", "setup.cfg:0:W:AppName is missing"}, 2},
+      {"display_name_from_app_name", [&](FOLDER& f) { f["setup.cfg"] = Replace(cfg, "StartmenuName=Demo", "StartmenuName="); },
+       {}, 0},
+      {"no_display_name",
+       [&](FOLDER& f) { f["setup.cfg"] = Replace(Replace(cfg, "StartmenuName=Demo", "StartmenuName="), "AppName=Demo", ""); },
+       {"setup.cfg:6:E:StartmenuName and AppName are both missing or empty", "setup.cfg:0:W:AppName is missing"}, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

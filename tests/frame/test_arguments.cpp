@@ -44,14 +44,48 @@ TEST(CommandLine, Splitting) {
     V expect;
   } cases[] = {
       {"prog.exe \"C:\\Program Files\\x\"   -LANG  GER    /X", {"C:\\Program Files\\x", "-LANG", "GER", "/X"}},
-      {"   prog.exe   a   ", {"a"}},
+      {"prog.exe   a   ", {"a"}},
       {"prog.exe", {}},
-      {"\"C:\\my prog.exe\" a\"b c", {"a\"b", "c"}},
+      {"\"C:\\my prog.exe\" a\"b c", {"ab c"}},
       {"prog.exe \"unterminated arg", {"unterminated arg"}},
-      {"prog.exe a\tb", {"a\tb"}},
+      {"prog.exe a\tb", {"a", "b"}},
       {"prog.exe \"\" x", {"", "x"}},
+      // Blanks before the program name make it empty; the name itself comes next.
+      {"   prog.exe   a   ", {"prog.exe", "a"}},
+      // The program name has no backslash rule and may contain quotes anywhere.
+      {"C:\\dir\\\"my prog\".exe\\ a", {"a"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Split(c.line), c.expect) << c.line;
+}
+
+// The rules and examples that Microsoft documents for the C runtime's argument parsing (the
+// same as CommandLineToArgvW's for everything but "" inside quotes), and the forms deployment
+// tools write.
+TEST(CommandLine, RuntimeRules) {
+  using V = std::vector<std::string>;
+  struct Case {
+    const char* text;  // arguments after the program name
+    V expect;
+  } cases[] = {
+      {"\"a b c\" d e", {"a b c", "d", "e"}},
+      {"\"ab\\\"c\" \"\\\\\" d", {"ab\"c", "\\", "d"}},
+      {"a\\\\\\b d\"e f\"g h", {"a\\\\\\b", "de fg", "h"}},
+      {"a\\\\\\\"b c d", {"a\\\"b", "c", "d"}},
+      {"a\\\\\\\\\"b c\" d e", {"a\\\\b c", "d", "e"}},
+      {"a\"b\"\" c d", {"ab\" c d"}},
+      // Quotes anywhere inside an argument.
+      {"/DIR:\"C:\\Program Files\\X\" /S", {"/DIR:C:\\Program Files\\X", "/S"}},
+      {"/DIR=\"C:\\Program Files\\X\"", {"/DIR=C:\\Program Files\\X"}},
+      {"\"/DIR:C:\\Program Files\\X\"", {"/DIR:C:\\Program Files\\X"}},
+      // A folder ending in a backslash: doubled before the quote it stays one backslash ...
+      {"\"/DIR=C:\\Program Files\\X\\\\\" /S", {"/DIR=C:\\Program Files\\X\\", "/S"}},
+      // ... single, it makes the quote literal and the rest of the line joins the argument.
+      {"/DIR=\"C:\\X\\\" /S", {"/DIR=C:\\X\" /S"}},
+      {"\\\\server\\share\\ a\\", {"\\\\server\\share\\", "a\\"}},
+      {"a\t\t\"b\tc\"", {"a", "b\tc"}},
+      {"\"\"\"\" x", {"\"", "x"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Split(std::string("prog.exe ") + c.text), c.expect) << c.text;
 }
 
 TEST(CommandLine, ArgumentsPastTheLimitBecomeOne) {
@@ -74,7 +108,8 @@ TEST(ArgumentTests, SwitchRules) {
   EXPECT_FALSE(TestArg("LANG"));
   EXPECT_TRUE(TestArg("ORDER"));
 
-  EXPECT_FALSE(TestArgValue("STARTUPDELAY", 0)) << "'=' is not a value separator";
+  EXPECT_TRUE(TestArgValue("STARTUPDELAY", 0)) << "'=' separates a value as ':' does";
+  EXPECT_EQ(Str(GetArgValue("STARTUPDELAY", 0)), "5");
   EXPECT_TRUE(TestArgValue("LANG", 0));
   EXPECT_FALSE(TestArgValue("LANG", 1)) << "/LANGX has no colon";
   EXPECT_TRUE(TestArgValue("AUTODIR", 0));
@@ -98,6 +133,51 @@ TEST(ArgumentTests, DashSwitchAsLastArgument) {
   SetArgs({"-LANG", "GER", "/LANG:FRENCH"});
   EXPECT_EQ(Str(GetArgValue("LANG", 0)), "GER");
   EXPECT_EQ(Str(GetArgValue("LANG", 1)), "FRENCH");
+}
+
+// "=" separates a value as ":" does, and a slash switch alone takes a value that follows it.
+TEST(ArgumentTests, ValueForms) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* name;
+    bool present;
+    const char* value;  // null: a null STRING
+  } cases[] = {
+      {{"/DIR=C:\\x"}, "DIR", true, "C:\\x"},
+      {{"/DIR:C:\\x"}, "DIR", true, "C:\\x"},
+      {{"-DIR=C:\\x"}, "DIR", true, "C:\\x"},
+      {{"-DIR", "C:\\x"}, "DIR", true, "C:\\x"},
+      {{"/REMOVE", "Notely", "/VERYSILENT"}, "REMOVE", true, "Notely"},
+      {{"/REMOVE:Notely"}, "REMOVE", true, "Notely"},
+      {{"-remove", "Notely"}, "REMOVE", true, "Notely"},
+      {{"/REMOVE", "/VERYSILENT"}, "REMOVE", false, ""},
+      {{"/REMOVE"}, "REMOVE", false, ""},
+      {{"-remove", "/VERYSILENT"}, "REMOVE", true, "/VERYSILENT"},
+      {{"/STARTUPDELAY=5"}, "STARTUPDELAY", true, "5"},
+      {{"/LANGGER"}, "LANG", false, "GER"},
+      {{"/DIRECTORY=x"}, "DIR", false, "ECTORY=x"},
+  };
+  for (const Case& c : cases) {
+    SetArgs(c.args);
+    std::string shown = c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
+    EXPECT_EQ(TestArgValue(c.name, 0), c.present) << shown;
+    STRING value = GetArgValue(c.name, 0);
+    EXPECT_EQ(Str(value), c.value) << shown;
+  }
+}
+
+// Only logging and diagnostic switches that write no file of their own choosing.
+TEST(ArgumentTests, StartFolderOptions) {
+  for (const char* allowed : {"/LOGIT", "-logit", "/LOGITKEEP", "/LOGITHARD", "/LOGDEBUG", "/LOGDBG",
+                              "/LOGITCLOSE", "/NOASSERT", "/CRASHDUMP", "/CRASHDUMP:2", "/LOG:15",
+                              "/LOG=3", "/D:256", "/LOGIT:UNIQUE", "/LOGIT=stderr", "/LOGITKEEP:CONSOLE"})
+    EXPECT_TRUE(OXLANAPP::IsStartFolderOption(allowed)) << allowed;
+  for (const char* refused :
+       {"/LOGIT:C:\\Windows\\win.ini", "/LOGIT=x.log", "/LOGITKEEP:x", "/LOG:x", "/LOG:", "/CRASHDUMP:a",
+        "/DELETEFILE:C:\\x", "-DELETEFILE", "/ADMIN:ADDPRINTER", "/WRITEREG:a|b|c", "-remove", "/REMOVE:x",
+        "/PURGE", "/FINAL", "/DIR:C:\\x", "/SILENT", "/VERYSILENT", "/S", "/QUIET", "/LANG:GER",
+        "/STARTUPDELAY:9", "/AUTODIR", "/ORDER:x", "C:\\somewhere", "", "/LOGITX"})
+    EXPECT_FALSE(OXLANAPP::IsStartFolderOption(refused)) << refused;
 }
 
 // A scratch folder with a fake program path inside it, as the argument files are found there.
@@ -148,15 +228,34 @@ TEST_F(ArgumentFiles, StartDirectoryFilesComeAfterProgramDirectoryFiles) {
   Write("commandline.ini", "/FROMPROGRAMDIR");
   std::string other = dir + "_start";
   CreateDirectoryA(other.c_str(), nullptr);
-  std::ofstream(other + "\\commandline.ini", std::ios::binary) << "/FROMSTARTDIR\n";
+  std::ofstream(other + "\\commandline.ini", std::ios::binary) << "/LOGDBG\n";
   SetCurrentDirectoryA(other.c_str());
   std::vector<std::string> args = Acquire({"-LANG", "HUNGARIAN"});
-  EXPECT_EQ(args, (std::vector<std::string>{"-LANG", "HUNGARIAN", "/FROMPROGRAMDIR", "/FROMSTARTDIR"}));
+  gLogitDebugOutput = false;
+  EXPECT_EQ(args, (std::vector<std::string>{"-LANG", "HUNGARIAN", "/FROMPROGRAMDIR", "/LOGDBG"}));
   EXPECT_EQ(gLocale, 14);
   EXPECT_EQ(Str(gStartDir), other);
   char cwd[MAX_PATH];
   GetCurrentDirectoryA(sizeof cwd, cwd);
   EXPECT_EQ(std::string(cwd), dir) << "the program directory becomes current";
+}
+
+// The program folder's file is the distribution's; a start folder's may add logging only.
+TEST_F(ArgumentFiles, StartFolderFileAddsLoggingOnly) {
+  Write("commandline.ini", "\"/DIR:C:\\Program Files\\X\" -LANG GER\n/DELETEFILE:keep.txt\n");
+  std::string other = dir + "_start2";
+  CreateDirectoryA(other.c_str(), nullptr);
+  std::ofstream(other + "\\setup_commandline.ini", std::ios::binary)
+      << "/DELETEFILE:C:\\marker.txt\r\n-remove Notely\r\n/DIR=\"C:\\x\"\r\n/VERYSILENT /S\r\n"
+         "\"/LOGIT:" << dir << "\\planted.log\"\r\n/LANG:FRENCH\r\n/NOASSERT /NOASSERT\r\n";
+  SetCurrentDirectoryA(other.c_str());
+  std::vector<std::string> args = Acquire({"/ONE"});
+  EXPECT_EQ(args, (std::vector<std::string>{"/ONE", "/DIR:C:\\Program Files\\X", "-LANG", "GER",
+                                            "/DELETEFILE:keep.txt", "/NOASSERT", "/NOASSERT"}));
+  EXPECT_EQ(gLocale, 7) << "the refused /LANG:FRENCH changed nothing";
+  EXPECT_EQ(GetFileAttributesA((dir + "\\planted.log").c_str()), INVALID_FILE_ATTRIBUTES)
+      << "no log where the planted file chose";
+  EXPECT_FALSE(gLogitActive);
 }
 
 TEST_F(ArgumentFiles, UnreadableFileContributesNothing) {

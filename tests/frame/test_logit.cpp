@@ -82,7 +82,7 @@ TEST(LogOptions, OptionTable) {
       {"/D:0", true, nullptr},
       {"/CRASHDUMP:0", true, nullptr},
       {"/LOGITX", false, nullptr},
-      {"/LOGIT=opt_e.log", false, nullptr},
+      {"/LOGIT=opt_e.log", true, "opt_e.log"},
       {"/LOGFILE", false, nullptr},
       {"LOGIT", false, nullptr},
       {"/LOG", false, nullptr},

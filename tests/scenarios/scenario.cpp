@@ -383,13 +383,13 @@ void AddDescendants(std::vector<DWORD>* pids) {
 
 }  // namespace
 
-WATCHEDRUN RunWatched(const std::string& commandLine, DWORD timeoutMs) {
+WATCHEDRUN RunWatched(const std::string& commandLine, DWORD timeoutMs, const char* startDir) {
   WATCHEDRUN run;
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
   std::string line = commandLine;
-  run.Started = CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+  run.Started = CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, startDir,
                                &si, &pi) != FALSE;
   EXPECT_TRUE(run.Started) << commandLine;
   if (!run.Started) return run;

@@ -107,8 +107,10 @@ struct WATCHEDRUN {
   DWORD Exit = 0;
   std::string Visible;  // "class 'title'" of that window; empty when none was seen
 };
-// Starts `commandLine` and watches it until it ends or `timeoutMs` passed (then it is ended).
-WATCHEDRUN RunWatched(const std::string& commandLine, DWORD timeoutMs = 120000);
+// Starts `commandLine` (the raw text, as CreateProcess takes it) in `startDir` (null: the test's
+// own) and watches it until it ends or `timeoutMs` passed (then it is ended).
+WATCHEDRUN RunWatched(const std::string& commandLine, DWORD timeoutMs = 120000,
+                      const char* startDir = nullptr);
 
 // The demo product installed in `dir` as version `version`: its files (the deleted
 // DeleteAfterExtract file gone), the uninstall record, the file type and, with `group`, the

@@ -201,14 +201,14 @@ TEST(ExitCodes, CouldNotStartOrRefused) {
                                     "ScExRmUnknownKey");
 }
 
-// A second removal of a product whose removal is running does not start.
+// A second removal of a product whose removal is running does not start: 1618, retry later.
 TEST(ExitCodes, AnotherRemovalRunning) {
   SCENARIO s("ScExBusy");
   ExpectWatched(RunWatched(s.Command("/VERYSILENT")), 0, true, "installation");
   HANDLE running = CreateMutexA(nullptr, FALSE, "OxLan_Uninstall_Notely");
   std::string command;
   ASSERT_TRUE(RegText(HKEY_LOCAL_MACHINE, s.UninstallKey(), "UninstallString", &command));
-  ExpectWatched(RunWatched(command + " /VERYSILENT"), 1, true, "second removal");
+  ExpectWatched(RunWatched(command + " /VERYSILENT"), 1618, true, "second removal");
   CloseHandle(running);
   ExpectInstalled(s, s.InstallDir, "1.2", true, true);
   s.Forget();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "frame/oxlanapp.h"
 #include "os/registry.h"
 #include "setup/setupconfig.h"
+#include "setup/recordinventory.h"
 #include "setup/uninstallrecord.h"
 #include "tests/support/teststrings.h"
 
@@ -340,6 +343,100 @@ TEST_F(UninstallRecord, NoIniKeyNoRecord) {
   gSetupConfig.Get("IniKey") = "";
   EXPECT_FALSE(WriteUninstallRecord(STRING("a"), STRING("")));
   EXPECT_EQ(Value("UninstallPath"), "<missing>");
+}
+
+// A DWORD value of the record; -1 when it is missing or of another type.
+long long DwordValue(const std::string& key, const char* name) {
+  HKEY k;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return -1;
+  DWORD type = 0, data = 0, size = sizeof data;
+  LONG rc = RegQueryValueExA(k, name, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size);
+  RegCloseKey(k);
+  return rc == ERROR_SUCCESS && type == REG_DWORD ? (long long)data : -1;
+}
+
+// What package managers and inventories read, written afresh on each installation: a second
+// installation with another version, language and links replaces them all.
+TEST_F(UninstallRecord, InventoryValues) {
+  char cwd[MAX_PATH];
+  GetCurrentDirectoryA(sizeof cwd, cwd);
+  std::string dir = std::string(cwd) + "\\inventory";
+  CreateDirectoryA(dir.c_str(), nullptr);
+  CreateDirectoryA((dir + "\\sub").c_str(), nullptr);
+  std::ofstream(dir + "\\a.txt", std::ios::binary) << std::string(1500, 'a');
+  std::ofstream(dir + "\\sub\\b.txt", std::ios::binary) << std::string(600, 'b');
+  std::ofstream(dir + "\\setup.exe", std::ios::binary) << std::string(2048, 's');
+  gInstallDir = dir.c_str();
+  gSetupConfig.Get("CopyToDest") = "setup.exe|..\\outside.txt";
+  gSetupConfig.Get("HelpLink") = "https://example.org/help";
+  gSetupConfig.Get("URLUpdateInfo") = "https://example.org/update";
+  gLocale = 7;
+  ASSERT_TRUE(WriteUninstallRecord(STRING("a.txt|sub/b.txt|missing.txt"), STRING("")));
+  EXPECT_EQ(Value("QuietUninstallString"), "\"" + dir + "\\Setup.exe\" -remove \"OxTestProduct\" /VERYSILENT");
+  EXPECT_EQ(Value("InstallLocation"), dir);
+  SYSTEMTIME today;
+  GetLocalTime(&today);
+  char date[16];
+  snprintf(date, sizeof date, "%04u%02u%02u", (unsigned)today.wYear, (unsigned)today.wMonth,
+           (unsigned)today.wDay);
+  EXPECT_EQ(Value("InstallDate"), date);
+  EXPECT_EQ(DwordValue(key, "EstimatedSize"), 5) << "1500 + 600 + 2048 bytes, rounded up";
+  EXPECT_EQ(DwordValue(key, "NoModify"), 1);
+  EXPECT_EQ(DwordValue(key, "NoRepair"), 1);
+  EXPECT_EQ(DwordValue(key, "VersionMajor"), 1);
+  EXPECT_EQ(DwordValue(key, "VersionMinor"), 2);
+  EXPECT_EQ(DwordValue(key, "Language"), 0x0407);
+  EXPECT_EQ(Value("HelpLink"), "https://example.org/help");
+  EXPECT_EQ(Value("URLUpdateInfo"), "https://example.org/update");
+
+  gSetupConfig.Get("AppVersion") = "10.20.3";
+  gSetupConfig.Remove("HelpLink");
+  gSetupConfig.Get("URLUpdateInfo") = "";
+  gSetupConfig.Get("Publisher") = "Acme Tools";
+  gSetupConfig.Get("URLInfoAbout") = "https://acme.example";
+  gLocale = 9;
+  ASSERT_TRUE(WriteUninstallRecord(STRING("a.txt"), STRING("")));
+  EXPECT_EQ(DwordValue(key, "EstimatedSize"), 4);
+  EXPECT_EQ(DwordValue(key, "VersionMajor"), 10);
+  EXPECT_EQ(DwordValue(key, "VersionMinor"), 20);
+  EXPECT_EQ(DwordValue(key, "Language"), 0x0409);
+  EXPECT_EQ(Value("HelpLink"), "<missing>") << "a link the configuration dropped goes";
+  EXPECT_EQ(Value("URLUpdateInfo"), "<missing>");
+  EXPECT_EQ(Value("Publisher"), "Acme Tools");
+  EXPECT_EQ(Value("URLInfoAbout"), "https://acme.example");
+  for (const char* name : {"a.txt", "sub\\b.txt", "setup.exe"}) DeleteFileA((dir + "\\" + name).c_str());
+  RemoveDirectoryA((dir + "\\sub").c_str());
+  RemoveDirectoryA(dir.c_str());
+}
+
+TEST_F(UninstallRecord, DisplayNameFallsBackToAppName) {
+  gSetupConfig.Get("StartmenuName") = "";
+  ASSERT_TRUE(WriteUninstallRecord(STRING(""), STRING("")));
+  EXPECT_EQ(Value("DisplayName"), "Demo");
+  gSetupConfig.Remove("StartmenuName");
+  EXPECT_EQ(Str(RECORDINVENTORY::DisplayName(gSetupConfig)), "Demo");
+}
+
+TEST(RecordInventory, VersionNumbers) {
+  struct Case {
+    const char* text;
+    bool parsed;
+    DWORD major, minor;
+  } cases[] = {
+      {"1.2", true, 1, 2},     {"5.6.1", true, 5, 6},   {"2", true, 2, 0},  {" 7.04b", true, 7, 4},
+      {"3.", true, 3, 0},      {"3.x", true, 3, 0},     {"v1.2", false, 0, 0}, {"", false, 0, 0},
+      {"99999999999.1", true, 0xFFFFFFFFu, 1},
+  };
+  for (const Case& c : cases) {
+    DWORD major = 99, minor = 99;
+    EXPECT_EQ(RECORDINVENTORY::ParseVersion(STRING(c.text), &major, &minor), c.parsed) << c.text;
+    EXPECT_EQ(major, c.major) << c.text;
+    EXPECT_EQ(minor, c.minor) << c.text;
+  }
+  EXPECT_EQ(RECORDINVENTORY::LanguageId(7), 0x0407u);
+  EXPECT_EQ(RECORDINVENTORY::LanguageId(9), 0x0409u);
+  EXPECT_EQ(RECORDINVENTORY::LanguageId(12), 0x040Cu);
+  EXPECT_EQ(RECORDINVENTORY::LanguageId(3), 0x0409u) << "a language without a library: English";
 }
 
 }  // namespace

@@ -5,11 +5,16 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "archive/zipresult.h"
 #include "setup/copyfailure.h"
+#include "frame/oxlanapp.h"
+#include "setup/productlock.h"
 #include "setup/runoutcome.h"
+#include "setup/switches.h"
 #include "setup/unattended.h"
+#include "tests/support/teststrings.h"
 
 namespace {
 
@@ -162,6 +167,71 @@ TEST(RunOutcome, RemovalExitCodes) {
   for (const Case& c : cases)
     EXPECT_EQ(RUNOUTCOME::RemovalExitCode(c.wizard, c.removal, c.restart), c.code)
         << c.wizard << " " << c.removal << " " << c.restart;
+}
+
+void SetArgs(const std::vector<std::string>& args) {
+  gArgs.DeleteAll();
+  gArgs.Add(STRING("C:\\prog\\setup.exe"));
+  for (const auto& a : args) gArgs.Add(STRING(a.c_str()));
+}
+
+// The silent switches of other setup programs' conventions mean "no window at all".
+TEST(Switches, SilentAliases) {
+  struct Case {
+    std::vector<std::string> args;
+    int level;
+  } cases[] = {
+      {{}, 0},          {{"/SILENT"}, 1}, {{"/VERYSILENT"}, 2}, {{"/S"}, 2},        {{"-q"}, 2},
+      {{"/QUIET"}, 2},  {{"/SILENT", "/S"}, 2}, {{"/NORESTART"}, 0}, {{"/SX"}, 0}, {{"/S:1"}, 0},
+  };
+  for (const Case& c : cases) {
+    SetArgs(c.args);
+    EXPECT_EQ(UNATTENDED::SilentLevel(), c.level) << (c.args.empty() ? "" : c.args[0]);
+  }
+}
+
+// Unknown switches are counted (and logged by name); values of known ones are not switches.
+TEST(Switches, UnknownOnesAreFound) {
+  struct Case {
+    std::vector<std::string> args;
+    int unknown;
+  } cases[] = {
+      {{"/VERYSILENT", "/NORESTART", "/DIR=C:\\x", "-remove", "K", "/LOGIT:x.log", "/LANG:GER"}, 0},
+      {{"-DIR", "-odd folder", "/S", "/Q", "/QUIET", "/PURGE", "/FINAL", "/CRASHDUMP:2"}, 0},
+      {{"/SP-", "/SUPPRESSMSGBOXES", "--silent", "/norestart", "/qn"}, 4},
+      {{"/REMOVE", "Key", "/ALLUSERS=1"}, 1},
+      // The switches of the payload check, the files-in-use policy and the removal's hand-off.
+      {{"/VERIFY", "/CLOSEAPPLICATIONS", "/NOCLOSEAPPLICATIONS", "/FORCECLOSEAPPLICATIONS", "/HANDOFF:1,2,0"}, 0},
+  };
+  for (const Case& c : cases) {
+    SetArgs(c.args);
+    EXPECT_EQ(SWITCHES::LogUnknown(), c.unknown) << c.args[0];
+  }
+  EXPECT_EQ(Str(SWITCHES::NameOf("/DIR=C:\\x:y")), "DIR");
+  EXPECT_EQ(Str(SWITCHES::NameOf("-remove")), "remove");
+  EXPECT_TRUE(SWITCHES::NameOf("C:\\x").IsNull());
+}
+
+// One run of a product at a time: a lock held elsewhere refuses, a released one can be taken.
+TEST(ProductLock, HeldElsewhereRefuses) {
+  EXPECT_EQ(Str(PRODUCTLOCK::MutexName(STRING("Notely"), true)), "Global\\OXLAN_SETUP_NOTELY");
+  EXPECT_EQ(Str(PRODUCTLOCK::MutexName(STRING("a\\b"), false)), "OXLAN_SETUP_A_B");
+  HANDLE other = CreateMutexA(nullptr, FALSE, "Global\\OXLAN_SETUP_OXLOCKTEST");
+  ASSERT_NE(other, nullptr);
+  DWORD start = GetTickCount();
+  EXPECT_FALSE(PRODUCTLOCK::Take(STRING("OxLockTest"), 300));
+  EXPECT_GE(GetTickCount() - start, 250u) << "it waited for the holder to end";
+  CloseHandle(other);
+  EXPECT_TRUE(PRODUCTLOCK::Take(STRING("oxlocktest")));
+  // Now this process holds it: another opener sees it existing.
+  HANDLE again = CreateMutexA(nullptr, FALSE, "Global\\OXLAN_SETUP_OXLOCKTEST");
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_ALREADY_EXISTS);
+  CloseHandle(again);
+  PRODUCTLOCK::Release();
+  again = CreateMutexA(nullptr, FALSE, "Global\\OXLAN_SETUP_OXLOCKTEST");
+  EXPECT_NE(GetLastError(), (DWORD)ERROR_ALREADY_EXISTS) << "released";
+  CloseHandle(again);
+  EXPECT_TRUE(PRODUCTLOCK::Take(STRING(""))) << "no key, nothing to guard";
 }
 
 }  // namespace

@@ -496,7 +496,7 @@ TEST(Uninstall, SecondRemovalDoesNotStart) {
   HANDLE running = CreateMutexA(nullptr, FALSE, "OxLan_Uninstall_AppRmTwice");
   ASSERT_TRUE(running);
   // A box or wizard would keep the program running past the wait.
-  ExpectRun(RunSetup(p.Dir, "-remove " + p.Key, "exit 1 10"), 1, "second");
+  ExpectRun(RunSetup(p.Dir, "-remove " + p.Key, "exit 1618 10"), 1618, "second");
   CloseHandle(running);
   EXPECT_TRUE(Exists(p.Dir + "\\a.exe"));
   EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, p.Record()));
