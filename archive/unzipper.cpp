@@ -8,6 +8,7 @@
 #include "archive/ziparchive.h"
 #include "archive/zipextract.h"
 #include "archive/zipmatch.h"
+#include "archive/zipnames.h"
 #include "archive/zipreader.h"
 #include "archive/zipresult.h"
 #include "archive/ziptarget_win32.h"
@@ -73,11 +74,29 @@ int UNZIPPER::Next(char* name) { return Entry(cursor_++, name); }
 
 int UNZIPPER::Total() const { return ClampToInt(gZipListing.total); }
 
-STRING UNZIPPER::TargetPath(const STRING& destination, const STRING& entry) {
+STRING UNZIPPER::TargetPath(const STRING& destination, const STRING& written) {
   STRING path(destination);
   if (path.IsEmpty() || path.At(path.StrLen - 1) != '\\') path.Append("\\");
-  path.Append(entry);
+  path.Append(written);
   return path;
+}
+
+STRING UNZIPPER::WrittenName(const char* entry, const char* destination, const char** why) {
+  const char* reason = "";
+  // The extractor maps names for the volume it writes to in the same way.
+  bool fat = target_->FileSystemName(destination ? destination : "").compare(0, 3, "FAT") == 0;
+  ZIPPATH path;
+  if (!ZipMapName(entry ? entry : "", fat, &path, &reason)) {
+    if (why) *why = reason;
+    return STRING();
+  }
+  std::string written;
+  for (const std::string& component : path.components) {
+    if (!written.empty()) written += '/';
+    written += component;
+  }
+  if (path.directory) written += '/';
+  return STRING(written.c_str());
 }
 
 void UNZIPPER::CreateAncestors(const STRING& destination, ZIPWIN32TARGET& target) {
@@ -91,6 +110,7 @@ void UNZIPPER::CreateAncestors(const STRING& destination, ZIPWIN32TARGET& target
 
 bool UNZIPPER::Protects(const STRING& item, const STRING& entry) {
   STRING pattern = item.Token(0, ";", TOKEN_NOTNULL);
+  if (pattern.IsEmpty()) return false;
   bool wild = pattern.Find("*") || pattern.Find("?");
   return wild ? ZipMatch(pattern.Safe(), entry.Safe(), true) : STRING::Compare(pattern.Safe(), entry.Safe()) == 0;
 }
@@ -99,12 +119,28 @@ bool UNZIPPER::AsksAbout(const STRING& item, const STRING& entry) {
   return STRING::Compare(item.Token(0, ";", TOKEN_NOTNULL).Safe(), entry.Safe()) == 0;
 }
 
-bool UNZIPPER::IsProtected(const STRING& entry, const STRING& destination) const {
+bool UNZIPPER::ListProtects(const STRING& protectedList, const STRING& entry, STRING* item) {
+  STRING list(protectedList), name(entry);
+  list.MakeNotNull();
+  name.MakeNotNull();
+  Slashes(list);
+  Slashes(name);
+  for (int i = 0;; i++) {
+    STRING one = list.Token(i, "|");
+    if (one.IsNull()) return false;
+    if (!Protects(one, name)) continue;
+    if (item) *item = one.Token(0, ";", TOKEN_NOTNULL);
+    return true;
+  }
+}
+
+bool UNZIPPER::IsProtected(const STRING& entry, const STRING& written, const STRING& destination) const {
   bool result = false;
   for (int i = 0;; i++) {
     STRING item = protectedList_.Token(i, "|");
     if (item.IsNull()) break;
-    if (Protects(item, entry) && FILENAME(TargetPath(destination, entry)).Exists()) {
+    if ((Protects(item, entry) || Protects(item, written)) &&
+        FILENAME(TargetPath(destination, written)).Exists()) {
       Logit("UNZIPPER::Extract %s is protected by %s\n", entry.Safe(), item.Token(0, ";", TOKEN_NOTNULL).Safe());
       result = true;
     }
@@ -115,27 +151,29 @@ bool UNZIPPER::IsProtected(const STRING& entry, const STRING& destination) const
 bool UNZIPPER::MayMakeAhead(void* context, size_t index) {
   UNZIPPER& u = *static_cast<UNZIPPER*>(context);
   STRING entry(u.archive_->Entry(index).name.c_str());
+  STRING written = u.WrittenName(entry.Safe(), u.destination_.Safe());
+  if (written.IsNull()) return false;
   // Both lists decide by whether the file exists: their entries' files are made in turn.
   STRING item;
   for (int i = 0; !(item = u.protectedList_.Token(i, "|")).IsNull(); i++)
-    if (Protects(item, entry)) return false;
+    if (Protects(item, entry) || Protects(item, written)) return false;
   for (int i = 0; !(item = u.askList_.Token(i, "|")).IsNull(); i++)
-    if (AsksAbout(item, entry)) return false;
+    if (AsksAbout(item, entry) || AsksAbout(item, written)) return false;
   // The guard hears of the file before it is made, instead of in turn.
   if (!u.guard_) return true;
-  STRING target = TargetPath(u.destination_, entry);
+  STRING target = TargetPath(u.destination_, written);
   if (u.guardedAhead_.count(target.Safe())) return true;
   if (!u.guard_(u.guardContext_, target.Safe())) return false;
   u.guardedAhead_.insert(target.Safe());
   return true;
 }
 
-bool UNZIPPER::AskOverwrite(const STRING& entry, const STRING& destination) const {
+bool UNZIPPER::AskOverwrite(const STRING& entry, const STRING& written, const STRING& destination) const {
   for (int i = 0;; i++) {
     STRING item = askList_.Token(i, "|");
     if (item.IsNull()) break;
-    if (!AsksAbout(item, entry)) continue;
-    if (!FILENAME(TargetPath(destination, entry)).Exists()) continue;
+    if (!AsksAbout(item, entry) && !AsksAbout(item, written)) continue;
+    if (!FILENAME(TargetPath(destination, written)).Exists()) continue;
     STRING display = item.Token(1, ";");
     if (display.IsNull()) display = entry;
     // The question holds one "%s"; filled as text so a "%" in a name is harmless.
@@ -157,19 +195,27 @@ bool UNZIPPER::AskOverwrite(const STRING& entry, const STRING& destination) cons
 bool UNZIPPER::Extract(const char* entryName, const char* destination, int* proceeded) {
   STRING entry(entryName ? entryName : "");
   STRING dest(destination ? destination : "");
+  // Judged once, before anything is made, kept or asked: a refused entry touches nothing.
+  const char* why = "";
+  STRING written = WrittenName(entry.Safe(), dest.Safe(), &why);
+  if (written.IsNull()) {
+    if (proceeded) *proceeded = 0;
+    Logit("UNZIPPER::Extract %s refused: its name would leave %s (%s)\n", entry.Safe(), dest.Safe(), why);
+    return false;
+  }
   bool known = knownDestination_.HasText() && strcmp(knownDestination_.Safe(), dest.Safe()) == 0;
   if (!known && !target_->DirectoryExists(dest.Safe())) CreateAncestors(dest, *target_);
 
   int proceed = 1;
-  if (IsProtected(entry, dest)) proceed = 0;
-  if (proceed && !AskOverwrite(entry, dest)) proceed = 0;
+  if (IsProtected(entry, written, dest)) proceed = 0;
+  if (proceed && !AskOverwrite(entry, written, dest)) proceed = 0;
 
   int result = ZIP_OK;
   DWORD systemError = 0;
   target_->ClearError();
   if (proceed) {
     destination_ = dest;
-    STRING target = TargetPath(dest, entry);
+    STRING target = TargetPath(dest, written);
     if (!opened_) {
       result = ZIP_BADARCHIVE;
     } else if (guard_ && !guardedAhead_.erase(target.Safe()) && !guard_(guardContext_, target.Safe())) {

@@ -36,10 +36,20 @@ class UNZIPPER {
   // The name of the entry at `index` of the listing into `name` (at least 260 characters) and
   // its size; an empty name past the last entry. The cursor stays.
   int Entry(int index, char* name) const;
-  // Where Extract writes `entry` below `destination` (the path the guard is asked about).
-  static STRING TargetPath(const STRING& destination, const STRING& entry);
+  // The name an entry is written under below `destination`: its path as the extractor maps it
+  // for that volume (on FAT blanks become "_", ...), "/"-separated, a trailing "/" for a folder.
+  // A null STRING, with the reason in `why`, for an entry that is refused: its name would leave
+  // the destination. Judged from the name and the volume alone; nothing is made or changed.
+  STRING WrittenName(const char* entry, const char* destination, const char** why = nullptr);
+  // Where Extract writes the entry of written name `written` below `destination` (the path the
+  // guard is asked about).
+  static STRING TargetPath(const STRING& destination, const STRING& written);
+  // Whether an item of a protected list ("|"-separated, each `pattern;display name`, "*" and "?"
+  // as wildcards, "\" as "/", letter case ignored) names `entry`; the item into `item`.
+  static bool ListProtects(const STRING& protectedList, const STRING& entry, STRING* item = nullptr);
   // Extracts `entryName` below `destination`. True when extracted or deliberately left alone
-  // (protected, or the user said No); `proceeded` gets 1 when extraction ran, 0 otherwise.
+  // (protected, or the user said No); `proceeded` gets 1 when extraction ran, 0 otherwise. A
+  // refused entry (see WrittenName) fails with `proceeded` 0 before any file is touched.
   bool Extract(const char* entryName, const char* destination, int* proceeded);
   // What the last Extract that failed ran into: the reader's result code (ZIPRESULT) and the
   // system's error code of the file operation that failed (0 when none did).
@@ -51,14 +61,15 @@ class UNZIPPER {
   }
 
  private:
-  bool IsProtected(const STRING& entry, const STRING& destination) const;
+  // The lists name an entry by its name in the archive or by the name it is written under.
+  bool IsProtected(const STRING& entry, const STRING& written, const STRING& destination) const;
   // Whether `item` of the protected list names `entry`.
   static bool Protects(const STRING& item, const STRING& entry);
   // Whether `item` of the ask list names `entry`.
   static bool AsksAbout(const STRING& item, const STRING& entry);
   // The extractor's question whether an entry's file may be made before its turn.
   static bool MayMakeAhead(void* context, size_t index);
-  bool AskOverwrite(const STRING& entry, const STRING& destination) const;
+  bool AskOverwrite(const STRING& entry, const STRING& written, const STRING& destination) const;
   static void CreateAncestors(const STRING& destination, ZIPWIN32TARGET& target);
 
   char archiveName_[260];

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <new>
+#include <unordered_map>
 
 #include "archive/zipmatch.h"
 #include "archive/zipmethods.h"
@@ -55,6 +56,7 @@ int ZIPEXTRACTOR::SetDestination(const std::string& directory) {
     // Files made ahead belong to the old destination.
     target_.DiscardAhead();
     plannedTo_ = 0;
+    contested_.clear();
   }
   destination_ = chosen;
   if (!known_.count(destination_)) {
@@ -195,9 +197,48 @@ void ZIPEXTRACTOR::PlanFiles(size_t index, bool forward, const std::string& curr
     std::vector<std::string> folders;
     std::string full = FullPath(path, &folders);
     // A later entry of the current one's name would be made while this one opens its file.
-    if (SameName(full, current)) continue;
+    if (SameName(full, current) || Contested(j)) continue;
     target_.CreateAhead(full, folders);
   }
+}
+
+std::string ZIPEXTRACTOR::FoldedName(const std::string& path) {
+  std::string folded(path);
+  for (char& c : folded) c = (char)std::tolower((unsigned char)c);
+  return folded;
+}
+
+bool ZIPEXTRACTOR::Contested(size_t index) {
+  if (contested_.size() != archive_.Count()) {
+    // Every file's path with its count, and every folder an entry makes or needs.
+    std::vector<std::string> fulls(archive_.Count());
+    std::vector<std::vector<std::string>> folders(archive_.Count());
+    std::unordered_map<std::string, int> files;
+    std::unordered_set<std::string> allFolders;
+    for (size_t i = 0; i < archive_.Count(); i++) {
+      const ZIPENTRY& e = archive_.Entry(i);
+      ZIPPATH path;
+      const char* reason = "";
+      if (e.volumeLabel || !ZipMapName(e.name, fat_, &path, &reason)) continue;
+      fulls[i] = FoldedName(FullPath(path, &folders[i]));
+      for (std::string& folder : folders[i]) folder = FoldedName(folder);
+      if (path.directory) {
+        allFolders.insert(fulls[i]);
+        fulls[i].clear();
+      } else {
+        files[fulls[i]]++;
+      }
+      allFolders.insert(folders[i].begin(), folders[i].end());
+    }
+    contested_.assign(archive_.Count(), false);
+    for (size_t i = 0; i < archive_.Count(); i++) {
+      if (fulls[i].empty()) continue;
+      bool contested = files[fulls[i]] > 1 || allFolders.count(fulls[i]) > 0;
+      for (const std::string& folder : folders[i]) contested = contested || files.count(folder) > 0;
+      contested_[i] = contested;
+    }
+  }
+  return contested_[index];
 }
 
 std::unique_ptr<ZIPDECODED> ZIPEXTRACTOR::Ahead(size_t index, bool inOrder) {

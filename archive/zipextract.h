@@ -53,6 +53,13 @@ class ZIPEXTRACTOR {
   void PlanFiles(size_t index, bool forward, const std::string& current);
   // The full path of `path` below the destination, and the folders on the way to it.
   std::string FullPath(const ZIPPATH& path, std::vector<std::string>* folders) const;
+  // Whether entry `index` shares a name with another entry as file and folder, or as two files
+  // (a file "def" and "def/foo"): such files are made in turn only, so that the entries' order
+  // alone decides which of them wins, never the thread that makes files ahead.
+  bool Contested(size_t index);
+  // A path with its ASCII letters in lower case: equal for every spelling the file system takes
+  // for one name.
+  static std::string FoldedName(const std::string& path);
   ZIPARCHIVE& archive_;
   ZIPTARGET& target_;
   std::string destination_;
@@ -69,6 +76,8 @@ class ZIPEXTRACTOR {
   AHEADFILTER aheadFilter_ = nullptr;
   void* aheadContext_ = nullptr;
   size_t plannedTo_ = 0;  // the last entry whose file was considered for making ahead
+  // Contested entries for the current destination, found once when files are first planned.
+  std::vector<bool> contested_;
   // Last member: stopped before anything it reads goes.
   std::unique_ptr<ZIPPREFETCH> prefetch_;
 };

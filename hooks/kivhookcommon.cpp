@@ -14,6 +14,7 @@
 #include "resources/strings.h"
 #include "setup/setupconfig.h"
 #include "setup/setupdialog.h"
+#include "setup/systemfolders.h"
 #include "setup/uninstallrecord.h"
 #include "toolkit/datadialogitems.h"
 #include "toolkit/datadialogs.h"
@@ -322,6 +323,12 @@ void KIVHOOK::OlderRecords(bool remove) {
           OldStartmenu.Safe());
     return;
   }
+  // The older record names the folder: a system folder or one above it is never emptied.
+  if (!SYSTEMFOLDERS().IsProductFolder(OldStartmenu)) {
+    Logit("SETUP::KivHook %s keeps %s: not a folder of its own\n", Product.key,
+          OldStartmenu.Safe());
+    return;
+  }
   STRINGARRAY files(64);
   OSYS::ListFiles(OldStartmenu, "*", &files, false);
   for (int i = 0; i < files.Count(); i++) {
@@ -343,6 +350,12 @@ void KIVHOOK::RemoveDataFolder(HWND owner, INT_PTR removeAll) {
   FILENAME folder(value);
   STRING last = folder.GetName();
   if (!folder.IsDirectory() || last.iPos("KIV") < 0) return;
+  // The value is the user's to change: a system folder or one above it is never deleted.
+  if (!SYSTEMFOLDERS().IsProductFolder(folder)) {
+    Logit("SETUP::KivHook %s keeps the data folder %s: not a folder of its own\n", Product.key,
+          folder.Safe());
+    return;
+  }
   STRING text = OSYS::GetStringFromResource(IDS_KIV_REMOVE_DATA1) ||
                 OSYS::GetStringFromResource(IDS_KIV_REMOVE_DATA2);
   text.Replace("$PROGRAM", "KIV");

@@ -45,11 +45,13 @@ bool OSYS::StartProgram(const STRING& program, const STRING& arguments,
   }
   Logit("OSYS::StartProgram %s %s (sync= %d)\n", prog, arguments.Safe(), flags & SP_SYNC);
 
+  // The program's path is always quoted: unquoted, "C:\Program Files\x.exe" could start
+  // "C:\Program.exe".
   STRING line;
   if (arguments.HasText())
     line.Format(*prog == '"' ? "%s %s" : "\"%s\" %s", prog, arguments.Buffer);
   else
-    line = prog;
+    line.Format(*prog == '"' ? "%s" : "\"%s\"", prog);
   char commandLine[1024];
   char directory[1024];
   char consoleTitle[256];

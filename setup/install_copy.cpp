@@ -22,6 +22,7 @@
 #include "setup/payloadcheck.h"
 #include "setup/setupconfig.h"
 #include "setup/setupdialog.h"
+#include "setup/systemfolders.h"
 #include "setup/uninstallrecord.h"
 #include "toolkit/msgbox.h"
 #include "toolkit/windows_win32.h"
@@ -119,18 +120,22 @@ bool AskRetry(const char* entry, int attempt, const STRING& reason) {
 
 // Announces the targets of all entries to the journal in one flushed write, before anything is
 // written: a flush later, with the payload's data waiting to go to the disk, waits for that
-// data too (groups of 256 cost 6 to 10 ms a flush here).
-void ExpectAll(const UNZIPPER& unzipper, COPYJOURNAL& journal) {
+// data too (groups of 256 cost 6 to 10 ms a flush here). Refused entries are not named.
+void ExpectAll(UNZIPPER& unzipper, COPYJOURNAL& journal) {
   std::vector<STRING> targets;
   char name[MAX_PATH + 4];
-  for (int i = 0; unzipper.Entry(i, name), name[0]; i++)
-    targets.push_back(UNZIPPER::TargetPath(gInstallDir, STRING(name)));
+  for (int i = 0; unzipper.Entry(i, name), name[0]; i++) {
+    STRING written = unzipper.WrittenName(name, gInstallDir.Safe());
+    if (!written.IsNull()) targets.push_back(UNZIPPER::TargetPath(gInstallDir, written));
+  }
   if (!journal.Expect(targets)) Logit("SETUP::ActualCopy the journal records entry by entry\n");
 }
 
-// Extracts every entry of one archive into the install directory and records the names in
-// `installed`; stops when the user gave up on an entry, the data proved damaged (`fault` then
-// tells the entry and why) or the user cancelled.
+// Extracts every entry of one archive into the install directory and records the names they
+// are written under in `installed`; stops when the user gave up on an entry, the data proved
+// damaged (`fault` then tells the entry and why) or the user cancelled. An entry whose name
+// would leave the install directory is refused before anything is done for it: nothing is made,
+// kept, recorded or cleaned up for it.
 COPYEND ExtractPayload(const COPYWORKER& w, const PAYLOADARCHIVE& payload, const STRING& askList,
                        const STRING& protectedList, COPYJOURNAL& journal, STRING& installed,
                        COPYTIMES& times, COPYFAULT& fault) {
@@ -148,7 +153,14 @@ COPYEND ExtractPayload(const COPYWORKER& w, const PAYLOADARCHIVE& payload, const
   double start = Now();
   ExpectAll(unzipper, journal);
   times.expect += Now() - start;
-  while (name[0]) {
+  for (; name[0]; done += unzipper.Next(name)) {
+    const char* why = "";
+    STRING written = unzipper.WrittenName(name, gInstallDir.Safe(), &why);
+    if (written.IsNull()) {
+      Logit("SETUP::ActualCopy refused entry %s of %s: its name would leave %s (%s)\n", name,
+            payload.name, gInstallDir.Safe(), why);
+      continue;
+    }
     double extract = Now();
     int proceeded = 0;
     times.entries++;
@@ -175,15 +187,17 @@ COPYEND ExtractPayload(const COPYWORKER& w, const PAYLOADARCHIVE& payload, const
       ShowProgress(w, shown);
     }
     times.progress += Now() - progress;
-    if (EndsWithDummy(name)) {
-      FILENAME(gInstallDir, STRING(name)).Remove();
+    if (EndsWithDummy(written.Safe())) {
+      // Assigned, not constructed: a "%...%" in the name is not a shell folder here.
+      FILENAME dummy;
+      dummy = NAMERULES::JoinInside(gInstallDir, written);
+      if (!dummy.IsNull()) dummy.Remove();
     } else {
       if (!installed.IsEmpty()) installed.Append("|");
-      installed.Append(name);
+      installed.Append(written);
     }
     while (w.asking && !w.stop) OSYS::Sleep(50);
     if (w.stop) return COPY_STOPPED;
-    done += unzipper.Next(name);
   }
   times.total += Now() - begin;
   return COPY_DONE;
@@ -240,6 +254,20 @@ STRING CopyExtraFiles(COPYJOURNAL& journal) {
   return copiedList;
 }
 
+// The install folder is no folder of its own: nothing is copied. The user is told and goes back
+// to choose again; a silent run ends as one whose folder the directory page refused.
+int RefuseFolder(SETUPDIALOGBOX* frame) {
+  Logit("SETUP::CopyStep refused %s: not a folder of its own\n", gInstallDir.Safe());
+  if (WINOXLAN::Silent() || !IsWindowVisible(frame->hWnd)) {
+    RUNOUTCOME::SetCopy(COPYSTEP_REFUSED);
+    return STEPCANCEL;
+  }
+  STRING text = OSYS::GetStringFromResource(IDS_DIRECTORY_NOT_OWN);
+  text.Replace("$DIR", gInstallDir.Safe());
+  WINOXLAN::ErrorMsgBox(frame->hWnd, BoxCaption().Safe(), text.Safe());
+  return STEPBACK;
+}
+
 }  // namespace
 
 unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
@@ -266,7 +294,7 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
 
   STRING askList = ConfigDefault(gSetupConfig, "AskOverwrite", "");
   STRING protectedList = ConfigDefault(gSetupConfig, "ProtectedFiles", "");
-  STRING installed, rootClasses, copiedFiles("");
+  STRING installed, rootClasses, earlierClasses, copiedFiles("");
   COPYEND end = COPY_DONE;
   COPYTIMES times;
   COPYFAULT fault;
@@ -307,10 +335,10 @@ unsigned __stdcall SETUP::ActualCopy(void* workerArguments) {
   bool moveOn = false;
   bool completed = end == COPY_DONE;
   if (completed) {
-    RegisterFileTypes(ConfigText(gSetupConfig, "FileTypes"), rootClasses);
+    RegisterFileTypes(ConfigText(gSetupConfig, "FileTypes"), rootClasses, &earlierClasses);
     ShowProgress(w, 100);
     if (!gSetupConfig.Get("IniKey").IsNull())
-      WriteUninstallRecord(installed, rootClasses, createdFolder, copiedFiles);
+      WriteUninstallRecord(installed, rootClasses, createdFolder, copiedFiles, earlierClasses);
     SETUP::CallSetupHook(SETUPHOOK_COPIED, gInstallDir.Safe());
     SETUP::CallNewSetupHook(fpNewSetupHook, HOOKCOPYDONE, 0, frameWindow, progressWindow);
     if (serviceStopped && SETUP::RunServiceProgram(gInstallDir, "/START", &exitCode))
@@ -359,6 +387,9 @@ int CopyStep(SETUPDIALOGBOX* frame, DATADIALOG* page) {
   HWND pageWindow = page ? page->hWnd : nullptr;
   Logit("SETUP::CopyStep page %08x\n", (unsigned)(UINT_PTR)pageWindow);
   if (!pageWindow) return frame->RunPage();
+  // Pages and hooks after the directory page may have changed the folder: the last check
+  // before anything is written into it.
+  if (!SYSTEMFOLDERS().IsProductFolder(gInstallDir)) return RefuseFolder(frame);
 
   // The progress bar takes the place and the id of the template's placeholder.
   PROGRESSBAR* progress = new PROGRESSBAR(pageWindow, IDC_COPY_PROGRESS, IDC_COPY_PROGRESS);

@@ -28,7 +28,10 @@ int DirectoryStep(SETUPDIALOGBOX* frame, DATADIALOG* page) {
     gInstallDir.Append("\\");
     gInstallDir.Append(appName);
     Logit("SETUP::DirectoryStep ActiveSync %s\n", gInstallDir.Safe());
-    return STEPNEXT;
+    if (SYSTEMFOLDERS().IsProductFolder(gInstallDir)) return STEPNEXT;
+    Logit("SETUP::DirectoryStep refused %s: not a folder of its own\n", gInstallDir.Safe());
+    RUNOUTCOME::SetCopy(COPYSTEP_REFUSED);
+    return STEPCANCEL;
   }
   HWND p = page->Hwnd();
 
@@ -48,8 +51,8 @@ int DirectoryStep(SETUPDIALOGBOX* frame, DATADIALOG* page) {
   }
   if (!argument.IsNull()) gInstallDir = argument;
 
-  // A folder the user chooses must be one the product can own; the folder of an earlier
-  // installation is fixed and taken as it is.
+  // Whoever chose it (the user, /DIR, setup.cfg, the record of an earlier installation whose
+  // folder a repair or update keeps), the folder must be one the product can own.
   bool skip = ConfigFlag(gSetupConfig, "InstallSkipInstallDir", "0");
   SYSTEMFOLDERS folders;
   for (;;) {
@@ -58,7 +61,7 @@ int DirectoryStep(SETUPDIALOGBOX* frame, DATADIALOG* page) {
     SetDlgItemTextA(p, IDC_DIRECTORY_ENTRY, gInstallDir.Text());
     Logit("SETUP::DirectoryStep %s, code %d\n", gInstallDir.Safe(), code);
     if (code != STEPNEXT) return code;
-    if (gInstallType.ToInt() == 0 && !folders.IsProductFolder(gInstallDir)) {
+    if (!folders.IsProductFolder(gInstallDir)) {
       Logit("SETUP::DirectoryStep refused %s: not a folder of its own\n", gInstallDir.Safe());
       // Nobody can choose another folder in a silent run: it could not start.
       if (WINOXLAN::Silent() || (!skip && !IsWindowVisible(frame->hWnd))) {

@@ -30,10 +30,63 @@ void AddShellFolder(STRINGARRAY& list, int csidl) {
 
 }  // namespace
 
-STRING SYSTEMFOLDERS::Comparable(const STRING& path) {
+bool SYSTEMFOLDERS::IsLocalHost(const STRING& host) {
+  if (host.IsEmpty()) return false;
+  if (host == "localhost" || host == "." || host == "?" || host == "0--1.ipv6-literal.net") return true;
+  // The whole loopback network answers for this machine.
+  if (host.Length() > 4 && host.Left(4) == "127.") return true;
+  char name[256];
+  DWORD n = sizeof name;
+  if (GetComputerNameA(name, &n) && host == name) return true;
+  for (COMPUTER_NAME_FORMAT format : {ComputerNameDnsHostname, ComputerNameDnsFullyQualified}) {
+    n = sizeof name;
+    if (GetComputerNameExA(format, name, &n) && n > 0 && host == name) return true;
+  }
+  return false;
+}
+
+STRING SYSTEMFOLDERS::Resolved(const STRING& path) {
   STRING text(path);
   text.MakeNotNull();
   text.Replace("/", "\\");
+  // "\\?\C:\..." and "\\.\C:\..." name the path after the prefix, "\\?\UNC\server\share" the share.
+  if (text.Length() >= 4 && text.Left(2) == "\\\\" && (text.At(2) == '?' || text.At(2) == '.') &&
+      text.At(3) == '\\') {
+    text = text.Mid(4);
+    if (text.Length() >= 4 && text.Left(4) == "UNC\\") text = "\\\\" || text.Mid(4);
+  }
+  // An administrative share of this machine ("\\localhost\C$\...") is its drive.
+  if (text.Length() > 2 && text.Left(2) == "\\\\") {
+    STRING host = text.Mid(2).Token(0, "\\", TOKEN_NOTNULL);
+    STRING share = text.Mid(2).Token(1, "\\", TOKEN_NOTNULL);
+    if (share.Length() == 2 && share.At(1) == '$' && IsLocalHost(host)) {
+      char c = share.At(0);
+      STRING tail = text.Mid(2 + host.Length() + 1 + 2);
+      if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+        text = share.Left(1) || ":" || (tail.IsEmpty() ? STRING("\\") : tail);
+    }
+  }
+  // The full path, "." and ".." resolved as the file system will.
+  char full[MAX_PATH];
+  DWORD n = text.HasText() ? GetFullPathNameA(text.Text(), sizeof full, full, nullptr) : 0;
+  if (n > 0 && n < sizeof full) text = full;
+  // Windows drops the trailing dots and blanks of a name: "C:\Windows. " is "C:\Windows".
+  STRING result("");
+  for (int i = 0;; i++) {
+    STRING component = text.Token(i, "\\");
+    if (component.IsNull()) break;
+    if (i > 0) result.Append("\\");
+    bool onlyDots = component.HasText();
+    for (int k = 0; k < component.Length(); k++)
+      if (component.At(k) != '.' && component.At(k) != ' ') onlyDots = false;
+    if (!onlyDots) component.Trim('R', ". ");
+    result.Append(component);
+  }
+  return result;
+}
+
+STRING SYSTEMFOLDERS::Comparable(const STRING& path) {
+  STRING text = Resolved(path);
   text.Trim('R', "\\");
   // The long form of the deepest part that exists, with the rest appended as written.
   STRING head(text), tail("");
@@ -86,7 +139,11 @@ SYSTEMFOLDERS::SYSTEMFOLDERS() {
 }
 
 bool SYSTEMFOLDERS::IsProductFolder(const STRING& path) const {
-  bool own = NAMERULES::IsProductFolder(Comparable(path), Windows, Shell) &&
+  STRING comparable = Comparable(path);
+  // A share of this machine other than a drive's cannot be compared with its folders.
+  bool localShare = comparable.Length() > 2 && comparable.Left(2) == "\\\\" &&
+                    IsLocalHost(comparable.Mid(2).Token(0, "\\", TOKEN_NOTNULL));
+  bool own = !localShare && NAMERULES::IsProductFolder(comparable, Windows, Shell) &&
              NAMERULES::IsAbsoluteFolder(path);
   if (!own) Logit("SYSTEMFOLDERS::IsProductFolder %s is not a product's own folder\n", path.Safe());
   return own;

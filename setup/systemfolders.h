@@ -13,8 +13,15 @@ class SYSTEMFOLDERS {
   SYSTEMFOLDERS& operator=(const SYSTEMFOLDERS&) = delete;
 
   // The path with "\" separators, no trailing separator and the long names of the part of it
-  // that exists, so that "C:\PROGRA~1\" compares equal to "C:\Program Files".
+  // that exists, so that "C:\PROGRA~1\" compares equal to "C:\Program Files"; resolved first.
   static STRING Comparable(const STRING& path);
+  // The folder Windows opens for `path`: the "\\?\" and "\\.\" prefixes and this machine's
+  // administrative shares ("\\localhost\C$\x") turned into the drive path, the full path made,
+  // and each name's trailing dots and blanks removed ("C:\Windows." is "C:\Windows").
+  static STRING Resolved(const STRING& path);
+  // A host name by which this machine reaches itself: localhost, the loopback addresses, its
+  // computer and DNS names.
+  static bool IsLocalHost(const STRING& host);
   // A folder that can be a product's own (NAMERULES::IsProductFolder against this machine).
   bool IsProductFolder(const STRING& path) const;
   // A folder below the user's or the common start-menu programs folder (a program group).

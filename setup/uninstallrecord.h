@@ -19,15 +19,29 @@
 // comes from an older installation, whose CopyToDest files the removal leaves alone.
 #define UNINSTALL_COPIEDFILES "UninstallCopyToDest"
 
+// Record value: "extension|class" pairs, "|"-joined, of the extensions that named another
+// program's class before the product took them over; the removal gives them back.
+#define UNINSTALL_EARLIERCLASSES "UninstallEarlierClasses"
+
 // Registers every entry of the FileTypes list below gInstallDir and appends
-// "extension|class|" for each to `rootClasses`.
-void RegisterFileTypes(const STRING& fileTypes, STRING& rootClasses);
+// "extension|class|" for each to `rootClasses`, and "extension|earlier class|" to
+// `earlierClasses` for each extension that named another class before (kept from the record
+// of an earlier installation on a repair or update). A class key that exists and is not the
+// product's (not in its record) is refused.
+void RegisterFileTypes(const STRING& fileTypes, STRING& rootClasses, STRING* earlierClasses = nullptr);
+// An open command below `dir` (ending in "\") with its program in double quotes, so that
+// Windows cannot take a part of the path for the program ("C:\Program.exe"): the maker's
+// quotes, else the name up to a program's extension (.exe, .com, .bat, .cmd) followed by a
+// blank, else up to the first blank.
+STRING QuotedCommand(const STRING& dir, const STRING& command);
+// The element after `first` in a "|" list of pairs; null when `first` is not at an even place.
+STRING PairedValue(const STRING& pairs, const STRING& first);
 // Writes the copy step's values of the uninstall record from gSetupConfig and gInstallDir;
 // `createdFolder` tells that this run created gInstallDir. A repair or update into the folder
-// an earlier run created keeps that mark. `copiedFiles`: the CopyToDest files copied. This is
-// where the record's key is made. False when the configuration has no IniKey or the key cannot
-// be opened.
+// an earlier run created keeps that mark. `copiedFiles`: the CopyToDest files copied;
+// `earlierClasses` is recorded as UNINSTALL_EARLIERCLASSES. This is where the record's key is
+// made. False when the configuration has no IniKey or the key cannot be opened.
 bool WriteUninstallRecord(const STRING& installedFiles, STRING rootClasses, bool createdFolder = false,
-                          const STRING& copiedFiles = STRING(""));
+                          const STRING& copiedFiles = STRING(""), STRING earlierClasses = STRING());
 // The removal command of the record: "<dir>\Setup.exe" -remove "<IniKey>".
 STRING UninstallCommand(const STRING& installDir, const STRING& iniKey);

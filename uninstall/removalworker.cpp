@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "archive/unzipper.h"
 #include "firewall/firewall.h"
 #include "frame/oxlan.h"
 #include "hooks/setuphook.h"
@@ -32,6 +33,8 @@ namespace {
 struct RECORDLISTS {
   // The payload's files, then the CopyToDest files (a record of its own since they were added).
   STRING Files, Startmenu, StartmenuFiles, DesktopFiles, Protect, RootClasses, Firewall;
+  // Extensions that named another class before the installation, with that class.
+  STRING EarlierClasses;
   // "1" when the installation created the install folder.
   STRING PathCreated;
 };
@@ -54,6 +57,7 @@ RECORDLISTS ReadRecordLists() {
   lists.Protect = ReadValue(record, "UninstallProtect");
   lists.RootClasses = ReadValue(record, "UninstallRootClasses");
   lists.Firewall = ReadValue(record, "UninstallFirewall");
+  lists.EarlierClasses = ReadValue(record, UNINSTALL_EARLIERCLASSES);
   lists.PathCreated = ReadValue(record, UNINSTALL_PATHCREATED);
   record.Close();
   return lists;
@@ -200,8 +204,9 @@ void RemoveEverything(const RECORDLISTS& lists, const SYSTEMFOLDERS& folders) {
 }
 
 // The record lists extension and class in pairs, as the installation registered them. A pair
-// whose names are not a file type's is left alone; an extension key goes only while it still
-// names the product's class, so one that another program took over since stays.
+// whose names are not a file type's is left alone. An extension goes only while it still names
+// the product's class, so one that another program took over since stays; one that named
+// another class before the installation gets that class back and stays. The class goes.
 void RemoveFileTypes(const RECORDLISTS& lists) {
   if (lists.RootClasses.IsEmpty()) return;
   std::vector<STRING> names;
@@ -222,12 +227,25 @@ void RemoveFileTypes(const RECORDLISTS& lists) {
     STRING current;
     {
       REGISTRY key(HKEY_CLASSES_ROOT, extension.Text(), nullptr, REGMODE_READ);
-      if (key.IsOpen()) key.Read(nullptr, current);
+      if (key.IsOpen()) key.ReadText(nullptr, current);
     }
-    if (current == className)
-      classes.DeleteKey(extension.Text(), true);
-    else
+    STRING earlier = PairedValue(lists.EarlierClasses, extension);
+    // Given back only as a class name: one key name, no control character.
+    if (earlier.HasText() && (!NAMERULES::IsInsideName(earlier) || earlier.Pos("\\") >= 0 ||
+                              earlier.Pos("/") >= 0)) {
+      Logit("SETUP::RemovalThread refused to give %s back to '%s'\n", extension.Safe(), earlier.Safe());
+      earlier = STRING();
+    }
+    if (!(current == className)) {
       Logit("SETUP::RemovalThread keeps %s: it names %s now\n", extension.Safe(), current.Safe());
+    } else if (earlier.HasText()) {
+      REGISTRY key(HKEY_CLASSES_ROOT, extension.Text(), nullptr, REGMODE_WRITE);
+      bool given = key.Write(nullptr, earlier.Text());
+      Logit("SETUP::RemovalThread gives %s back to %s: %s\n", extension.Safe(), earlier.Safe(),
+            given ? "done" : "failed");
+    } else {
+      classes.DeleteKey(extension.Text(), true);
+    }
     classes.DeleteKey(className.Text(), true);
   }
 }
@@ -334,13 +352,10 @@ STRING REMOVAL::EntryFileName(const STRING& entry) {
 }
 
 bool REMOVAL::IsProtectedEntry(const STRING& entry, const STRING& protectList) {
-  STRING name = EntryFileName(entry);
-  STRINGARRAY protect(protectList.IsNull() ? STRING("") : protectList, "|");
-  for (int i = 0; i < protect.Count(); i++) {
-    const STRING& guarded = *protect.GetItem(i);
-    if (guarded.HasText() && guarded == name) return true;
-  }
-  return false;
+  // The installation's own rule on the whole name (wildcards, "name;display name", folders),
+  // and as records have always been read, on the file name alone.
+  return UNZIPPER::ListProtects(protectList, entry) ||
+         UNZIPPER::ListProtects(protectList, EntryFileName(entry));
 }
 
 void REMOVAL::RemoveProgramGroup(const STRING& startmenu, const STRING& names) {

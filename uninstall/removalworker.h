@@ -20,7 +20,8 @@ unsigned __stdcall Thread(void* argument);
 
 // The part of an entry after its last "\", "/" or drive colon.
 STRING EntryFileName(const STRING& entry);
-// True when the entry's file name is one of the "|" list `protectList` (case ignored).
+// True when the "|" list `protectList` (ProtectedFiles as recorded) protects the entry: as the
+// installation does (UNZIPPER::ListProtects), by its whole name or by its file name alone.
 bool IsProtectedEntry(const STRING& entry, const STRING& protectList);
 // Deletes the shortcuts `names` ("|" list, without extension) in the program group folder
 // `startmenu`, the sub-folders their names made once empty, then the folder when empty.

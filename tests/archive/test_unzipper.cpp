@@ -24,6 +24,7 @@
 #include "tests/support/testfiles.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testpaths.h"
+#include "tests/support/teststrings.h"
 
 namespace {
 
@@ -478,6 +479,117 @@ TEST_F(MadeAhead, SameNameTwiceInARow) {
   EXPECT_EQ(FilesBelow(out).size(), 3u);
   EXPECT_EQ(ReadFile(out + "\\same.txt"), "version 5");
   EXPECT_EQ(ReadFile(out + "\\last.txt"), "2");
+}
+
+// An archive naming one path as a file and as a folder ("def", then "def/foo"; and the other
+// way round) gives the same files, results and messages on every run: the entries' order
+// decides, never the thread that makes files ahead. Filler entries before them keep the
+// files-ahead thread busy.
+TEST_F(MadeAhead, FileAndFolderOfOneNameGiveOneResult) {
+  struct Order {
+    const char* name;
+    std::vector<std::string> entries;
+    std::vector<bool> results;  // of each entry's extraction
+    const char* file;           // the path that is a file afterwards
+  } orders[] = {
+      {"file first", {"def", "def/foo", "zz.txt"}, {true, false, true}, "def"},
+      {"folder first", {"def/foo", "def", "zz.txt"}, {true, false, true}, "def\\foo"},
+  };
+  for (const Order& order : orders) {
+    ZIPBUILDER b;
+    for (int i = 0; i < 6; i++) b.Add("a" + std::to_string(i) + ".txt", "filler", 8);
+    for (const std::string& e : order.entries) b.Add(e, "entry " + e, 8);
+    std::string zip = dir + "\\order.zip";
+    ASSERT_TRUE(b.Save(zip));
+    std::string first;
+    for (int run = 0; run < 20; run++) {
+      std::string out = dir + "\\run" + std::to_string(run);
+      RemoveTree(out);
+      UNZIPPER u(zip.c_str(), "", "");
+      char name[260];
+      std::string outcome;
+      u.First(name);
+      for (int i = 0; name[0]; i++, u.Next(name)) {
+        bool ok = u.Extract(name, out.c_str(), nullptr);
+        outcome += std::string(name) + (ok ? " ok\n" : " failed\n");
+        if (i >= 6) {
+          EXPECT_EQ(ok, order.results[(size_t)i - 6]) << order.name << " " << name;
+        }
+      }
+      for (const std::string& f : FilesBelow(out)) outcome += f + "=" + ReadFile(out + "\\" + f) + "\n";
+      if (run == 0) first = outcome;
+      EXPECT_EQ(outcome, first) << order.name << ", run " << run;
+      EXPECT_EQ(ReadFile(out + "\\" + order.file), "entry " + order.entries[0]) << order.name;
+    }
+  }
+}
+
+// An entry whose name leads out of the destination is refused before anything is done for
+// it: the guard (the journal) never hears of it, no file is made ahead for it, and the file
+// of that name outside stays as it was; the entries around it are extracted.
+TEST_F(MadeAhead, RefusedEntryTouchesNothing) {
+  ZIPBUILDER b;
+  for (int i = 0; i < 4; i++) b.Add("f" + std::to_string(i) + ".txt", "x", 0);
+  b.Add("../victim.txt", "payload", 0);
+  b.Add("sub/../../victim.txt", "payload", 0);
+  b.Add("..\\dummy.tmp", "payload", 0);
+  b.Add("last.txt", "y", 0);
+  std::string zip = Archive(b);
+  std::string out = dir + "\\out";
+  Write(dir + "\\victim.txt", "victim");
+  Write(dir + "\\dummy.tmp", "victim");
+  std::vector<std::string> asked;
+  UNZIPPER u(zip.c_str(), "", "");
+  u.SetGuard(
+      [](void* c, const char* target) {
+        static_cast<std::vector<std::string>*>(c)->push_back(target);
+        return true;
+      },
+      &asked);
+  char name[260];
+  u.First(name);
+  for (int i = 0; name[0]; i++, u.Next(name)) {
+    int proceeded = -1;
+    bool refused = i >= 4 && i <= 6;
+    EXPECT_EQ(u.WrittenName(name, out.c_str()).IsNull(), refused) << name;
+    EXPECT_EQ(u.Extract(name, out.c_str(), &proceeded), !refused) << name;
+    EXPECT_EQ(proceeded, refused ? 0 : 1) << name;
+  }
+  EXPECT_EQ(ReadFile(dir + "\\victim.txt"), "victim");
+  EXPECT_EQ(ReadFile(dir + "\\dummy.tmp"), "victim");
+  EXPECT_EQ(ReadFile(out + "\\last.txt"), "y");
+  EXPECT_EQ(asked.size(), 5u);
+  for (const std::string& target : asked)
+    EXPECT_EQ(target.find(".."), std::string::npos) << "the guard heard of " << target;
+}
+
+// The lists and the guard see the name an entry is written under: "cfg.ini;1" is written as
+// cfg.ini (so ProtectedFiles=cfg.ini protects it), "ab:c.txt" as ab_c.txt.
+TEST_F(Unzipper, OneNamePerEntry) {
+  ZIPBUILDER b;
+  b.Add("cfg.ini;1", "new settings", 0);
+  b.Add("ab:c.txt", "colon", 0);
+  std::string out = dir + "\\out";
+  CreateDirectoryA(out.c_str(), nullptr);
+  Write(out + "\\cfg.ini", "the user's settings");
+  std::vector<std::string> asked;
+  UNZIPPER u(Archive(b).c_str(), "", "cfg.ini;settings");
+  u.SetGuard(
+      [](void* c, const char* target) {
+        static_cast<std::vector<std::string>*>(c)->push_back(target);
+        return true;
+      },
+      &asked);
+  EXPECT_EQ(Str(u.WrittenName("cfg.ini;1", out.c_str())), "cfg.ini");
+  EXPECT_EQ(Str(u.WrittenName("ab:c.txt", out.c_str())), "ab_c.txt");
+  EXPECT_EQ(Str(u.WrittenName("docs/", out.c_str())), "docs/");
+  int proceeded = -1;
+  EXPECT_TRUE(u.Extract("cfg.ini;1", out.c_str(), &proceeded));
+  EXPECT_EQ(proceeded, 0) << "protected by its written name";
+  EXPECT_EQ(ReadFile(out + "\\cfg.ini"), "the user's settings");
+  EXPECT_TRUE(u.Extract("ab:c.txt", out.c_str(), &proceeded));
+  EXPECT_EQ(ReadFile(out + "\\ab_c.txt"), "colon");
+  EXPECT_EQ(asked, std::vector<std::string>{out + "\\ab_c.txt"});
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // A KIV6 removal as the system's software list runs it (setup.exe -remove KIV6 -final) with
 // remove-everything chosen: the built-in hook asks about the user's data folder only when its
-// last component contains "KIV", and deletes it on Yes.
+// last component contains "KIV" and it is a folder of its own, and deletes it on Yes.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -17,18 +17,23 @@ const char kRecord[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\
 TEST(KivRemoval, DataFolderQuestionWithRemoveEverything) {
   struct {
     const char* name;
-    const char* dataFolder;  // below the test's folder
+    const char* dataFolder;  // below the test's folder; "<windows>" below the Windows folder
     const char* answer;      // the answer to the data-folder question; null: none asked
     bool deleted;
   } cases[] = {
       {"KIV in the folder's name, yes", "kivremoval_docs\\KIV6 Files", "yes", true},
       {"KIV in the folder's name, no", "kivremoval_docs\\My KIV", "no", false},
       {"a folder named Data is not asked about", "kivremoval_kiv6\\Data", nullptr, false},
+      {"a KIV folder in the Windows folder is not asked about", "<windows>\\KIV6 Files", nullptr, false},
   };
   for (const auto& c : cases) {
     std::string dir = MakeFolder("kivremoval");
     kivtest::PutFile(dir + "\\kiv.exe", "program");
-    std::string data = CurrentDir() + "\\" + c.dataFolder;
+    char windows[MAX_PATH];
+    GetWindowsDirectoryA(windows, sizeof windows);
+    std::string data = std::string(c.dataFolder).compare(0, 9, "<windows>") == 0
+                           ? windows + std::string(c.dataFolder + 9)
+                           : CurrentDir() + "\\" + c.dataFolder;
     RemoveTree(data);
     kivtest::WriteTree(data, {{"Options\\standard.cfg", "x"}, {"Script\\a.rex", "y"}});
     kivtest::DeleteKey(HKEY_LOCAL_MACHINE, kRecord);

@@ -88,9 +88,9 @@ TEST(ListFiles, LinkedFoldersAreListedNotEntered) {
   ASSERT_TRUE(GetFileAttributesA((links + "\\tree\\dirlink").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
   int count = 0;
   std::vector<std::string> all = List(links + "\\tree", "*.*", true, &count);
-  std::set<std::string> expect = {"\\f.txt", "\\sub", "\\sub\\g.txt", "\\dirlink"};
+  std::set<std::string> expect = {"\\f.txt", "\\sub", "\\sub\\g.txt", "\\dirlink", "\\sub\\deeplink"};
   EXPECT_EQ(std::set<std::string>(all.begin(), all.end()), expect);
-  EXPECT_EQ(count, 4);
+  EXPECT_EQ(count, 5);
 }
 
 // Names an editor leaves ("~$notes.docx") or that look like shell strings are files of the
@@ -179,8 +179,9 @@ TEST(DeleteTree, NeverFollowsALinkedFolder) {
   ASSERT_TRUE(Exists(links + "\\outside\\keep.txt")) << "make_links.sh has not run";
   OSYS::DeleteTree((links + "\\tree").c_str(), "*.*", true);
   EXPECT_FALSE(Exists(links + "\\tree\\f.txt"));
-  EXPECT_FALSE(Exists(links + "\\tree\\sub"));
-  EXPECT_TRUE(Exists(links + "\\outside\\keep.txt")) << "deleted through the link";
+  EXPECT_FALSE(Exists(links + "\\tree\\sub\\g.txt"));
+  // Neither folder link (at the top and deeper) took its target along.
+  EXPECT_EQ(ReadFile(links + "\\outside\\keep.txt"), "keep\n") << "deleted through a link";
 
   // A link given as the folder to delete: its target's files stay.
   OSYS::DeleteTree((links + "\\toplink").c_str(), "*.*", true);

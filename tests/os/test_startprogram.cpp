@@ -61,6 +61,8 @@ Record RunProbe(const std::string& program, const char* arguments, int flags, co
   return ReadRecord(dir);
 }
 
+// The program's path is always quoted, with or without arguments: unquoted, a path with
+// blanks could start another program ("C:\Program.exe" for "C:\Program Files\x.exe").
 TEST(StartProgram, QuotingOfTheCommandLine) {
   std::string dir = WorkDir("sp quoting");
   std::string spaced = ProbeIn(dir);
@@ -73,8 +75,9 @@ TEST(StartProgram, QuotingOfTheCommandLine) {
       {Probe(), "-a b", "\"" + Probe() + "\" -a b"},
       {spaced, "-a", "\"" + spaced + "\" -a"},
       {"\"" + spaced + "\"", "-a", "\"" + spaced + "\" -a"},
-      {Probe(), nullptr, Probe()},
-      {Probe(), "", Probe()},
+      {Probe(), nullptr, "\"" + Probe() + "\""},
+      {Probe(), "", "\"" + Probe() + "\""},
+      {spaced, nullptr, "\"" + spaced + "\""},
       {"\"" + spaced + "\"", nullptr, "\"" + spaced + "\""},
   };
   for (const Case& c : cases) {
@@ -82,10 +85,6 @@ TEST(StartProgram, QuotingOfTheCommandLine) {
     EXPECT_TRUE(r.present) << c.program;
     EXPECT_EQ(r.commandLine, c.expect) << c.program << " / " << (c.arguments ? c.arguments : "null");
   }
-  // Without arguments a path with spaces goes unquoted; the system finds the program anyway
-  // (Wine then hands the child a quoted command line of its own making).
-  Record r = RunProbe(spaced, nullptr, 0, dir);
-  EXPECT_TRUE(r.present);
 }
 
 TEST(StartProgram, WindowModeFromFlagsAndMarkers) {

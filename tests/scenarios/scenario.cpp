@@ -463,8 +463,9 @@ void ExpectInstalled(const SCENARIO& s, const std::string& dir, const char* vers
     EXPECT_TRUE(InList(v, entry)) << entry << " in " << v;
 
   EXPECT_TRUE(RegText(HKEY_CLASSES_ROOT, s.Extension, "", &v) && v == s.Tag + "Note") << v;
+  // The program's path quoted: unquoted, Windows could start "C:\Program.exe".
   EXPECT_TRUE(RegText(HKEY_CLASSES_ROOT, s.Tag + "Note\\shell\\open\\command", "", &v) &&
-              Lower(v).find(Lower(dir + "\\notely.exe")) != std::string::npos)
+              Lower(v) == Lower("\"" + dir + "\\notely.exe\" %1"))
       << v;
 
   if (group) {

@@ -4,6 +4,8 @@
 // well-formed rest installs as always, and each refusal is logged.
 #include <gtest/gtest.h>
 
+#include "setup/exitcodes.h"
+#include "tests/archive/zipbuilder.h"
 #include "tests/scenarios/scenario.h"
 
 namespace {
@@ -18,6 +20,27 @@ std::string ClassDefault(const char* key) {
   std::string value = "<missing>";
   RegText(HKEY_CLASSES_ROOT, key, "", &value);
   return value;
+}
+
+void SetClassDefault(const std::string& key, const std::string& value) {
+  HKEY k;
+  if (RegCreateKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr) != ERROR_SUCCESS)
+    return;
+  if (value == "<missing>")
+    RegDeleteValueA(k, "");
+  else
+    RegSetValueExA(k, "", 0, REG_SZ, (const BYTE*)value.c_str(), (DWORD)value.size() + 1);
+  RegCloseKey(k);
+}
+
+// Ended in time with `exitCode`.
+void ExpectEnded(const WATCHEDRUN& run, DWORD exitCode, const std::string& what) {
+  ASSERT_TRUE(run.Ended) << what << ": still running";
+  EXPECT_EQ(run.Exit, exitCode) << what;
+}
+
+bool LogHas(const SCENARIO& s, const std::string& text, const char* log = "setup.log") {
+  return ReadFile(s.Dist + "\\" + log).find(text) != std::string::npos;
 }
 
 TEST(Hostile, NamesThatLeaveTheirFoldersAndSystemKeys) {
@@ -117,6 +140,122 @@ TEST(Hostile, DirectoryPageRefusesSystemFolders) {
   ExpectCompleted(s.Run(script), "directory page");
   ExpectInstalled(s, s.InstallDir, "1.2", true, true);
   EXPECT_FALSE(FileExists(std::string(windows) + "\\system32\\ScHostileDir\\notely.exe"));
+}
+
+// Payload entries whose names lead out of the install folder, aimed at files that exist there:
+// each is refused before anything is done for it. Nothing is overwritten, kept aside, rolled
+// back or cleaned up for it (the dummy.tmp clean-up included); the rest installs as always.
+TEST(Hostile, PayloadEntriesThatLeaveTheInstallFolder) {
+  SCENARIO s("ScHostileZip");
+  const std::string victims = FullPath(s.InstallDir + "\\..\\victim_ScHostileZip");
+  CreateDirectoryA(victims.c_str(), nullptr);
+  for (const char* name : {"keep.txt", "dummy.tmp", "welcome.note"}) WriteFile(victims + "\\" + name, "victim");
+  ZIPBUILDER b;
+  b.Add("welcome.note", "welcome from custom.fil", 8);
+  b.Add("../victim_ScHostileZip/keep.txt", "payload", 8);
+  b.Add("docs/../../victim_ScHostileZip/welcome.note", "payload", 0);
+  b.Add("..\\victim_ScHostileZip\\dummy.tmp", "payload", 0);
+  b.Add("bin/dummy.tmp", "placeholder", 0);
+  ASSERT_TRUE(b.Save(s.Dist + "\\custom.fil"));
+  ExpectEnded(RunWatched(s.Command("/VERYSILENT")), 0, "hostile entries");
+
+  ExpectInstalled(s, s.InstallDir, "1.2", true, true);
+  for (const char* name : {"keep.txt", "dummy.tmp", "welcome.note"})
+    EXPECT_EQ(ReadFile(victims + "\\" + name), "victim") << name;
+  EXPECT_EQ(ReadFile(s.InstallDir + "\\welcome.note"), "welcome from custom.fil");
+  EXPECT_TRUE(DirExists(s.InstallDir + "\\bin"));
+  EXPECT_FALSE(FileExists(s.InstallDir + "\\bin\\dummy.tmp"));
+  std::string files;
+  ASSERT_TRUE(RegText(HKEY_LOCAL_MACHINE, s.UninstallKey(), "UninstallFiles", &files));
+  EXPECT_EQ(files.find(".."), std::string::npos) << files;
+  for (const char* entry : {"../victim_ScHostileZip/keep.txt", "docs/../../victim_ScHostileZip/welcome.note",
+                            "../victim_ScHostileZip/dummy.tmp"})
+    EXPECT_TRUE(LogHas(s, std::string("refused entry ") + entry + " of custom.fil")) << entry;
+  for (const char* name : {"keep.txt", "dummy.tmp", "welcome.note"}) DeleteFileA((victims + "\\" + name).c_str());
+  RemoveDirectoryA(victims.c_str());
+  s.Forget();
+}
+
+// A product's file type for an extension another program owns: the other program's class is
+// recorded at installation and given back at removal, with the extension's key and what
+// lies below it; the product's class goes. The open command quotes its program's path. The
+// same keep-data removal keeps the protected files in every form ProtectedFiles takes.
+TEST(Hostile, ExtensionTakenOverAndGivenBack) {
+  SCENARIO s("ScHostileTxt");
+  const std::string before = ClassDefault(".txt");
+  SetClassDefault(".txt", "ScOtherTxt");
+  SetClassDefault(".txt\\ScHostileTxtMarker", "another program's");
+  std::vector<CONFIGLINE> keys = UnattendedKeys();
+  keys.push_back({"FileTypes", ".txt;ScHostileTxtNote=Notely text;notely.exe %1;notely.exe,0"});
+  keys.push_back({"ProtectedFiles", "notely.ini;your settings|docs\\*.txt"});
+  s.Configure(keys);
+  ExpectEnded(RunWatched(s.Command("/VERYSILENT")), 0, "installation");
+  EXPECT_EQ(ClassDefault(".txt"), "ScHostileTxtNote");
+  EXPECT_EQ(ClassDefault("ScHostileTxtNote\\shell\\open\\command"), "\"" + s.InstallDir + "\\notely.exe\" %1");
+  std::string earlier;
+  EXPECT_TRUE(RegText(HKEY_LOCAL_MACHINE, s.UninstallKey(), "UninstallEarlierClasses", &earlier));
+  EXPECT_EQ(earlier, ".txt|ScOtherTxt");
+
+  std::string command;
+  ASSERT_TRUE(RegText(HKEY_LOCAL_MACHINE, s.UninstallKey(), "UninstallString", &command));
+  ExpectEnded(RunWatched(command + " /VERYSILENT \"/LOGIT:" + s.Dist + "\\remove.log\""), 0, "removal");
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, s.UninstallKey()));
+  EXPECT_EQ(ClassDefault(".txt"), "ScOtherTxt") << "given back";
+  EXPECT_EQ(ClassDefault(".txt\\ScHostileTxtMarker"), "another program's");
+  EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "ScHostileTxtNote"));
+  EXPECT_TRUE(LogHas(s, "gives .txt back to ScOtherTxt", "remove.log"));
+  // Protected by "name;display name" and by a wildcard; the rest goes.
+  EXPECT_TRUE(FileExists(s.InstallDir + "\\notely.ini"));
+  EXPECT_TRUE(FileExists(s.InstallDir + "\\docs\\manual.txt"));
+  EXPECT_FALSE(FileExists(s.InstallDir + "\\notely.exe"));
+  EXPECT_FALSE(FileExists(s.InstallDir + "\\readme.txt"));
+
+  RegDeleteTree(HKEY_CLASSES_ROOT, ".txt\\ScHostileTxtMarker");
+  SetClassDefault(".txt", before);
+  s.Forget();
+}
+
+// A repair or an update decides its install folder too: the folder of the earlier installation
+// that the record names, or /DIR, in any spelling of a system folder, is refused before
+// anything is copied, and the silent run ends with "could not start".
+TEST(Hostile, RepairAndUpdateIntoASystemFolder) {
+  char windows[MAX_PATH];
+  GetWindowsDirectoryA(windows, sizeof windows);
+  const std::string w(windows), drive = w.substr(0, 1), rest = w.substr(2);
+  struct Case {
+    const char* tag;
+    const char* recordedVersion;  // "1.2": a repair; lower: an update
+    std::string recordedPath;     // an existing folder; empty: where the first installation went
+    std::string dir;              // the /DIR given, if any
+  } cases[] = {
+      {"ScHostileRep1", "1.2", "", w + "\\ScHostileRep1"},
+      {"ScHostileRep2", "1.2", "", "\\\\localhost\\" + drive + "$" + rest + "\\ScHostileRep2"},
+      {"ScHostileRep3", "1.0", "", w + ".\\ScHostileRep3"},
+      {"ScHostileRep4", "1.0", w, ""},
+      {"ScHostileRep5", "1.2", w + "\\system32", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    SCENARIO s(c.tag);
+    ExpectEnded(RunWatched(s.Command("/VERYSILENT")), 0, "first installation");
+    HKEY record;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, s.UninstallKey().c_str(), 0, KEY_WRITE, &record), ERROR_SUCCESS);
+    RegSetValueExA(record, "DisplayVersion", 0, REG_SZ, (const BYTE*)c.recordedVersion,
+                   (DWORD)strlen(c.recordedVersion) + 1);
+    if (!c.recordedPath.empty())
+      RegSetValueExA(record, "UninstallPath", 0, REG_SZ, (const BYTE*)c.recordedPath.c_str(),
+                     (DWORD)c.recordedPath.size() + 1);
+    RegCloseKey(record);
+    DeleteFileA((s.Dist + "\\setup.log").c_str());
+    std::string args = "/VERYSILENT";
+    if (!c.dir.empty()) args += " \"/DIR:" + c.dir + "\"";
+    ExpectEnded(RunWatched(s.Command(args)), SETUPEXIT_NOSTART, "repair or update");
+    EXPECT_FALSE(DirExists(w + "\\" + c.tag));
+    EXPECT_FALSE(FileExists(w + "\\notely.exe"));
+    EXPECT_TRUE(LogHas(s, "not a folder of its own"));
+    EXPECT_FALSE(LogHas(s, "SETUP::ActualCopy into")) << "nothing was copied";
+    s.Forget();
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "os/osys.h"
 #include "setup/namerules.h"
 #include "setup/systemfolders.h"
+#include "tests/support/teststrings.h"
 
 namespace {
 
@@ -219,6 +220,34 @@ TEST(NameRules, ThisMachinesFolders) {
   EXPECT_FALSE(folders.IsGroupFolder(programs.c_str()));
   EXPECT_FALSE(folders.IsGroupFolder((programs + "\\..\\..\\victim").c_str()));
   EXPECT_FALSE(folders.IsGroupFolder(desktop.c_str()));
+}
+
+// Other spellings of the same folders: trailing dots and blanks (which Windows drops), the
+// "\\?\" and "\\.\" forms, this machine's administrative share, forward slashes. Each is
+// refused like the plain folder; a product's own folder stays its own under the forms that
+// name it plainly.
+TEST(NameRules, SpellingsOfTheSystemFolders) {
+  SYSTEMFOLDERS folders;
+  char windows[MAX_PATH], computer[MAX_COMPUTERNAME_LENGTH + 1];
+  GetWindowsDirectoryA(windows, sizeof windows);
+  DWORD size = sizeof computer;
+  ASSERT_TRUE(GetComputerNameA(computer, &size));
+  std::string w(windows), drive = w.substr(0, 1), rest = w.substr(2);  // "C", "\windows"
+  std::string programFiles = Folder(CSIDL_PROGRAM_FILES);
+  const std::string refused[] = {
+      w + ".", w + " ", w + ". .", w + "\\.", w + "\\system32.\\Demo", w + "..\\Demo",
+      "\\\\?\\" + w + "\\Demo", "\\\\.\\" + w, "\\\\?\\UNC\\localhost\\" + drive + "$" + rest,
+      "\\\\localhost\\" + drive + "$" + rest, "\\\\127.0.0.1\\" + drive + "$" + rest + "\\Demo",
+      "\\\\" + std::string(computer) + "\\" + drive + "$" + rest, "\\\\localhost\\" + drive + "$",
+      "\\\\localhost\\SomeShare\\Demo", programFiles + ".", programFiles + " \\",
+      drive + ":/" + rest.substr(1) + "/Demo"};
+  for (const std::string& path : refused) EXPECT_FALSE(folders.IsProductFolder(path.c_str())) << path;
+  EXPECT_EQ(Str(SYSTEMFOLDERS::Resolved(("\\\\localhost\\" + drive + "$" + rest + ". \\x..").c_str())),
+            w + "\\x");
+  EXPECT_EQ(Str(SYSTEMFOLDERS::Resolved("\\\\?\\UNC\\server\\share\\Demo.")),
+            "\\\\server\\share\\Demo");
+  EXPECT_TRUE(folders.IsProductFolder((programFiles + "\\OxLan Demo.").c_str()));
+  EXPECT_TRUE(folders.IsProductFolder("\\\\server\\share\\Demo"));
 }
 
 }  // namespace

@@ -213,7 +213,8 @@ std::string ReadValue(HKEY root, const std::string& key, const char* value) {
 
 // The keys that the registrations below may write, none of them there before or after a test.
 const char* const kTypeKeys[] = {".oxlog", "OxTestLog", ".oxnul", "OxTestNul", ".oxfour", "OxTestFour",
-                                 ".oxsp ", "OxTestSp", ".oxgood", "OxGood"};
+                                 ".oxsp ", "OxTestSp", ".oxgood", "OxGood", ".oxtaken", "OxOther",
+                                 "OxMine", "OxForeign", ".oxforeign"};
 
 class FileTypes : public ::testing::Test {
  protected:
@@ -240,7 +241,7 @@ TEST_F(FileTypes, RegisteredBelowTheInstallDirectory) {
   EXPECT_EQ(ReadValue(HKEY_CLASSES_ROOT, ".oxlog", nullptr), "OxTestLog");
   EXPECT_EQ(ReadValue(HKEY_CLASSES_ROOT, "OxTestLog", nullptr), "Log file");
   EXPECT_EQ(ReadValue(HKEY_CLASSES_ROOT, "OxTestLog\\DefaultIcon", nullptr), "D:\\Kiv\\kiv.exe,2");
-  EXPECT_EQ(ReadValue(HKEY_CLASSES_ROOT, "OxTestLog\\Shell\\open\\command", nullptr), "D:\\Kiv\\kiv.exe %1");
+  EXPECT_EQ(ReadValue(HKEY_CLASSES_ROOT, "OxTestLog\\Shell\\open\\command", nullptr), "\"D:\\Kiv\\kiv.exe\" %1");
   EXPECT_EQ(ReadValue(HKEY_CLASSES_ROOT, "OxTestLog\\Shell\\edit\\command", nullptr), "notepad %1");
   EXPECT_EQ(ReadValue(HKEY_CLASSES_ROOT, "OxTestNul\\DefaultIcon", nullptr), "D:\\Kiv\\n.exe,0");
   EXPECT_EQ(ReadValue(HKEY_CLASSES_ROOT, "OxTestNul\\Shell\\open\\command", nullptr), "<missing>");
@@ -270,6 +271,56 @@ TEST_F(FileTypes, SystemKeysAndMalformedNamesAreRefused) {
   for (const char* key : {"OxBadRoot", "OxBadClsid", "OxBadStar", ".oxbad1", ".oxbad2", ".oxbad3",
                           "Ox", "OxBadExe", ".ox", "OxBadSep"})
     EXPECT_EQ(ReadValue(HKEY_CLASSES_ROOT, key, nullptr), "<missing>") << key;
+}
+
+// The program path of every registered open command is quoted, however the maker wrote it.
+TEST(FileTypeCommands, ProgramPathQuoted) {
+  struct Case {
+    const char* command;
+    const char* registered;
+  } cases[] = {
+      {"tally.exe %1", "\"C:\\Program Files\\Acme\\tally.exe\" %1"},
+      {"tally.exe", "\"C:\\Program Files\\Acme\\tally.exe\""},
+      {"bin\\my tool.EXE \"%1\"", "\"C:\\Program Files\\Acme\\bin\\my tool.EXE\" \"%1\""},
+      {"\"my tool\" /open %1", "\"C:\\Program Files\\Acme\\my tool\" /open %1"},
+      {"run.cmd", "\"C:\\Program Files\\Acme\\run.cmd\""},
+      {"viewer -v %1", "\"C:\\Program Files\\Acme\\viewer\" -v %1"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Str(QuotedCommand(STRING("C:\\Program Files\\Acme\\"), STRING(c.command))), c.registered)
+        << c.command;
+}
+
+// An extension that names another program's class is taken over with that class recorded, and
+// a repair keeps the record; another program's class key is never taken over.
+TEST_F(FileTypes, EarlierClassRecordedAndForeignClassRefused) {
+  for (const char* key : {".oxtaken", "OxForeign"}) {
+    REGISTRY made(HKEY_CLASSES_ROOT, key, nullptr, REGMODE_CREATE);
+    made.Write(nullptr, key[0] == '.' ? "OxOther" : "another program's class");
+  }
+  gSetupConfig.Parse(STRING("IniKey=OxTestTypes\n"));
+  REGISTRY root(HKEY_LOCAL_MACHINE, UNINSTALL_ROOTKEY, nullptr, REGMODE_WRITE);
+  root.DeleteKey("OxTestTypes", true);
+  gInstallDir = "D:\\Kiv";
+  STRING roots, earlier;
+  RegisterFileTypes(STRING(".oxtaken;OxMine=Mine;a.exe;a.exe,0|.oxforeign;OxForeign=Hijack;a.exe;a.exe,0"),
+                    roots, &earlier);
+  EXPECT_EQ(Str(roots), ".oxtaken|OxMine|");
+  EXPECT_EQ(Str(earlier), ".oxtaken|OxOther|");
+  EXPECT_EQ(ReadValue(HKEY_CLASSES_ROOT, ".oxtaken", nullptr), "OxMine");
+  EXPECT_EQ(ReadValue(HKEY_CLASSES_ROOT, "OxForeign", nullptr), "another program's class");
+  EXPECT_EQ(ReadValue(HKEY_CLASSES_ROOT, ".oxforeign", nullptr), "<missing>");
+
+  // A repair: the extension names the product's class now; the record still knows the earlier.
+  EXPECT_TRUE(WriteUninstallRecord(STRING(""), roots, false, STRING(""), earlier));
+  STRING repairRoots, repairEarlier;
+  RegisterFileTypes(STRING(".oxtaken;OxMine=Mine;a.exe;a.exe,0"), repairRoots, &repairEarlier);
+  EXPECT_EQ(Str(repairRoots), ".oxtaken|OxMine|");
+  EXPECT_EQ(Str(repairEarlier), ".oxtaken|OxOther|");
+  EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, std::string(UNINSTALL_ROOTKEY) + "\\OxTestTypes",
+                      UNINSTALL_EARLIERCLASSES),
+            ".oxtaken|OxOther");
+  root.DeleteKey("OxTestTypes", true);
 }
 
 class UninstallRecord : public ::testing::Test {

@@ -18,7 +18,10 @@
 
 namespace {
 
-TEST(RemovalRules, ProtectedNamesMatchTheFileNameOnly) {
+// What the installation protects is protected at removal in every form ProtectedFiles takes:
+// a name, a "name;display name", a wildcard pattern, a path with "\" or "/"; and, as records
+// have always been read, a bare file name protects that name in every folder.
+TEST(RemovalRules, ProtectedNamesAsAtInstallation) {
   struct Case {
     const char* entry;
     const char* protect;
@@ -31,7 +34,16 @@ TEST(RemovalRules, ProtectedNamesMatchTheFileNameOnly) {
       {"b.ini\\a.exe", "B.INI", false},
       {"a.exe", "", false},
       {"a.exe", "||", false},
-      {"data\\b.ini", "data\\b.ini", false},  // names, not paths
+      {"data\\b.ini", "data\\b.ini", true},
+      {"data/b.ini", "DATA\\B.INI;your settings", true},
+      {"notely.ini", "notely.ini;your settings", true},
+      {"notely.ini", "x;notely.ini", false},  // the display name protects nothing
+      {"data/c.note", "data\\*.note", true},
+      {"data/c.notes", "data\\*.note", false},
+      {"kiv6.ini", "kiv*.ini", true},
+      {"sub/KIV.INI", "kiv?.ini|kiv*.ini", true},
+      {"other/c.note", "data\\*.note", false},
+      {"a.exe", ";a.exe", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(REMOVAL::IsProtectedEntry(c.entry, c.protect), c.kept) << c.entry << " / " << c.protect;
