@@ -189,11 +189,35 @@ void RenameMovedGroup(const SYSTEMFOLDERS& folders) {
   FILENAME(old).Rename(LastComponent(gProgramGroupDir), false);
 }
 
+// Adds to `names` the earlier record's shortcuts (value `value`) that this run did not make but
+// that still stand in `folder`: a repair in another language makes the uninstall shortcut under
+// another name, and the earlier one must still go with the removal.
+void KeepEarlierShortcuts(REGISTRY& record, const char* value, const STRING& folder, STRING& names) {
+  STRING earlier;
+  if (folder.IsEmpty() || !record.ReadText(value, earlier)) return;
+  STRING name;
+  for (int i = 0; !(name = earlier.Token(i, "|")).IsNull(); i++) {
+    if (name.IsEmpty() || !NAMERULES::IsInsideName(name)) continue;
+    if (("|" || names || "|").iPos(("|" || name || "|").Safe()) >= 0) continue;
+    STRING link = NAMERULES::JoinInside(folder, name || ".LNK"), url = NAMERULES::JoinInside(folder, name || ".URL");
+    if (!FILENAME(link).Exists() && !FILENAME(url).Exists()) continue;
+    Logit("SETUP::GroupStep earlier shortcut %s kept in the record\n", name.Safe());
+    AppendTo(names, name);
+  }
+}
+
 void RecordShortcuts(STRING groupFiles, STRING desktopFiles) {
   TrimBars(groupFiles);
   TrimBars(desktopFiles);
   STRING iniKey = ConfigText(gSetupConfig, "IniKey");
   if (iniKey.IsEmpty() || (groupFiles.IsEmpty() && desktopFiles.IsEmpty())) return;
+  {
+    REGISTRY earlier(HKEY_LOCAL_MACHINE, UNINSTALL_ROOTKEY, iniKey.Safe(), REGMODE_READ);
+    if (earlier.IsOpen() && !groupFiles.IsEmpty())
+      KeepEarlierShortcuts(earlier, "UninstallStartmenuFiles", gProgramGroupDir, groupFiles);
+    if (earlier.IsOpen() && !desktopFiles.IsEmpty())
+      KeepEarlierShortcuts(earlier, "UninstallDesktopFiles", FolderWithoutBackslash(kDesktop), desktopFiles);
+  }
   // The copy step made the record; without one the shortcuts make none.
   REGISTRY record(HKEY_LOCAL_MACHINE, UNINSTALL_ROOTKEY, iniKey.Safe(), REGMODE_WRITE);
   if (!groupFiles.IsEmpty()) {

@@ -277,6 +277,23 @@ TEST_F(GroupStepTest, MovedGroupIsRenamed) {
   EXPECT_EQ(RecordValue("UninstallStartmenu"), group);
 }
 
+// A repair in another language names the uninstall shortcut differently: the earlier one, still
+// in the group, stays in the record so that the removal takes it too; recorded names that are
+// gone, or that would leave the group, are not carried over.
+TEST_F(GroupStepTest, EarlierShortcutsStillThereStayRecorded) {
+  std::string group = userPrograms + "\\" + kGroup;
+  CreateDirectoryA(group.c_str(), nullptr);
+  WriteFile(group + "\\Kiv deinstallieren.LNK", "earlier");
+  SetRecordValue("UninstallStartmenu", group);
+  SetRecordValue("UninstallStartmenuFiles", "Manual|Kiv deinstallieren|Gone|..\\..\\Outside");
+  gSetupConfig.Get("StartmenuOpts") = "Manual;viewer.exe;manual.pdf";
+  gSetupConfig.Get("StartmenuUninstall") = "1";
+  gSetupConfig.Get("InstallSkipStartMenu") = "1";
+  EXPECT_EQ(RunGroupStep("", nullptr), 1);
+  EXPECT_TRUE(Exists(group + "\\Uninstall Kiv.LNK"));
+  EXPECT_EQ(RecordValue("UninstallStartmenuFiles"), "Manual|Uninstall Kiv|Kiv deinstallieren");
+}
+
 // Names that would leave the start menu: a shortcut climbing out of the group, a StartmenuName
 // climbing out of the programs folder, a recorded old group outside the start menu. Nothing is
 // made or renamed outside; the well-formed shortcut is made.
