@@ -216,7 +216,7 @@ TEST(Damaged, FlippedDataByteInASilentRun) {
   EXPECT_NE(log.find("The setup archive setup.fil is damaged"), std::string::npos);
   EXPECT_NE(log.find("could not be extracted from setup.fil: damaged"), std::string::npos);
   EXPECT_FALSE(DirExists(s.InstallDir));
-  EXPECT_EQ(RegEntries(HKEY_LOCAL_MACHINE, s.UninstallKey()), 0);
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, s.UninstallKey())) << "a damaged payload leaves no key";
   s.Forget();
 }
 

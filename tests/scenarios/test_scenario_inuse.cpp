@@ -197,7 +197,13 @@ TEST(InUse, RemovalOfARunningProgram) {
       EXPECT_FALSE(FileExists(s.InstallDir + "\\holder.exe"));
       EXPECT_FALSE(FileExists(s.InstallDir + "\\holderlib.dll"));
     } else {
+      // Left running, its files go at the restart, and the run says a restart is needed.
+      EXPECT_EQ(removal.Exit, 3010u);
       EXPECT_TRUE(FileExists(s.InstallDir + "\\holder.exe")) << "a running program's file went";
+      std::string pending = PendingRenames();
+      for (const char* file : {"holder.exe", "holderlib.dll"})
+        EXPECT_NE(pending.find("\\??\\" + s.InstallDir + "\\" + file + '\0'), std::string::npos)
+            << file << " is not deleted at the restart";
     }
     inuse.EndHolders();
     s.Forget();
