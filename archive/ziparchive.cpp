@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "archive/peimage.h"
 #include "archive/zipmatch.h"
 #include "archive/zipresult.h"
 #include "archive/zipstreams.h"
@@ -68,6 +69,10 @@ int ZIPARCHIVE::Open(ZIPSOURCE* source) {
 
 int ZIPARCHIVE::ReadEndRecord(uint64_t* cdStart, uint64_t* cdSize, uint32_t* count) {
   uint64_t size = source_->Size();
+  // An archive appended to a program that was signed afterwards ends where the signature's
+  // certificate table begins: the end record is searched before it.
+  PEIMAGE program;
+  if (program.Read(*source_)) size = program.AppendedEnd(size);
   if (size < kEndSize) {
     error_ = "not a ZIP archive (too short)";
     return ZIP_BADARCHIVE;
@@ -97,6 +102,9 @@ int ZIPARCHIVE::ReadEndRecord(uint64_t* cdStart, uint64_t* cdSize, uint32_t* cou
   }
   const uint8_t* r = &buf[found];
   uint64_t endPos = base + found;
+  size_t commentLength = U16(r + 20);
+  if (found + kEndSize + commentLength > tail) commentLength = tail - found - kEndSize;
+  comment_.assign(reinterpret_cast<const char*>(r + kEndSize), commentLength);
   uint16_t disk = U16(r + 4), cdDisk = U16(r + 6), onDisk = U16(r + 8), total = U16(r + 10);
   uint32_t size32 = U32(r + 12), offset32 = U32(r + 16);
   // Saturated fields mean the real values live only in the ZIP64 end record; a ZIP64 writer
@@ -136,11 +144,14 @@ int ZIPARCHIVE::ReadEndRecord(uint64_t* cdStart, uint64_t* cdSize, uint32_t* cou
     return ZIP_BADARCHIVE;
   }
   delta_ = (int64_t)*cdStart - (int64_t)offset32;
+  cdStart_ = *cdStart;
   return ZIP_OK;
 }
 
 int ZIPARCHIVE::Read() {
   error_.clear();
+  comment_.clear();
+  cdStart_ = 0;
   uint64_t cdStart = 0, cdSize = 0;
   uint32_t count = 0;
   int rc = ReadEndRecord(&cdStart, &cdSize, &count);

@@ -47,6 +47,10 @@ class ZIPARCHIVE {
   // The file name actually opened.
   const std::string& Path() const { return path_; }
 
+  // The archive's comment (from its end record) and where its central directory begins.
+  const std::string& Comment() const { return comment_; }
+  uint64_t CentralStart() const { return cdStart_; }
+
   size_t Count() const { return entries_.size(); }
   const ZIPENTRY& Entry(size_t index) const { return entries_[index]; }
   ZIPSOURCE& Source() { return *source_; }
@@ -77,5 +81,7 @@ class ZIPARCHIVE {
   // Folded name -> first entry; nextSame_ chains entries with the same folded name.
   std::unordered_map<std::string, size_t> byName_;
   std::vector<size_t> nextSame_;
+  std::string comment_;
+  uint64_t cdStart_ = 0;
   int64_t delta_ = 0;  // where the archive really starts, minus where its offsets assume
 };

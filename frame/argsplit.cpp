@@ -73,3 +73,22 @@ int ARGSPLIT::Split(char* text, bool program, char** slots, int max) {
   }
   return n;
 }
+
+std::string ARGSPLIT::Quote(const std::string& arg) {
+  if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
+  std::string out = "\"";
+  size_t slashes = 0;
+  for (char c : arg) {
+    if (c == '\\') {
+      slashes++;
+      continue;
+    }
+    // Backslashes count only before a quote: there each needs a second, and the quote one too.
+    out.append(c == '"' ? 2 * slashes + 1 : slashes, '\\');
+    out += c;
+    slashes = 0;
+  }
+  out.append(2 * slashes, '\\');
+  out += '"';
+  return out;
+}

@@ -1,7 +1,6 @@
 #include "uninstall/uninstalldriver.h"
 
 #include <windows.h>
-#include <wincrypt.h>
 
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "setup/namerules.h"
 #include "setup/productlock.h"
 #include "setup/setupdialog.h"
+#include "setup/tempfolder.h"
 #include "setup/uninstallrecord.h"
 #include "toolkit/msgbox.h"
 #include "uninstall/leftovers.h"
@@ -95,12 +95,6 @@ HANDLE TakeRemovalMutex(bool relaunched) {
   }
 }
 
-STRING TempFolder() {
-  char buffer[MAX_PATH];
-  DWORD n = GetEnvironmentVariableA("TEMP", buffer, sizeof buffer);
-  return n > 0 && n < sizeof buffer ? STRING(buffer) : STRING();
-}
-
 // The switches of this run that the copy in TEMP must see as well: how silent it is, the
 // removal of everything, and the log, which the copy continues in the same file.
 STRING RelaunchArguments(const STRING& logFile) {
@@ -172,44 +166,6 @@ int ReportedExitCode(HANDLE pipe, HANDLE process) {
   return GetExitCodeProcess(process, &exit) ? (int)exit : SETUPEXIT_PARTIAL;
 }
 
-// 32 random bits for a folder name nobody can guess in advance.
-DWORD RandomNumber() {
-  DWORD number = 0;
-  HCRYPTPROV provider = 0;
-  if (CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT)) {
-    if (!CryptGenRandom(provider, sizeof number, reinterpret_cast<BYTE*>(&number))) number = 0;
-    CryptReleaseContext(provider, 0);
-  }
-  if (number == 0) {
-    // Without the system's generator: the counter, the clock and the process id mixed.
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    number = counter.LowPart ^ (DWORD)(counter.HighPart * 2654435761u) ^ GetTickCount() ^
-             (GetCurrentProcessId() << 16);
-  }
-  return number;
-}
-
-// A new folder below TEMP for this removal's copy, created here and never one that existed:
-// a file prepared in TEMP under the program's name cannot be started in its place. Null when
-// no folder can be made.
-STRING MakeRemovalFolder(const STRING& temp) {
-  for (int attempt = 0; attempt < 16; attempt++) {
-    STRING name;
-    name.Format("%s%08lX", kRemovalFolderPrefix, (unsigned long)RandomNumber());
-    FILENAME folder(temp, name);
-    if (CreateDirectoryA(folder.Text(), nullptr)) {
-      Logit("SETUP::Uninstall copy folder %s\n", folder.Safe());
-      return folder;
-    }
-    DWORD error = GetLastError();
-    Logit("SETUP::Uninstall copy folder %s not created: %s\n", folder.Safe(),
-          OSYS::FormatError((int)error).Safe());
-    if (error != ERROR_ALREADY_EXISTS) break;
-  }
-  return STRING();
-}
-
 // Copies the program and its language libraries into a new folder below TEMP, starts the copy
 // there and waits for it; false when that is not possible and the removal must run from the
 // installed folder. The mutex is handed over to the copy: released before it starts, taken back
@@ -219,7 +175,7 @@ bool Relaunch(const STRING& ownPath, const STRING& temp, HANDLE* mutex, int* exi
   STRINGARRAY files;
   OSYS::ListFiles(gUninstallPath, "setup*.dll", &files, false);
   if (files.Count() < 2) return false;
-  STRING folder = MakeRemovalFolder(temp);
+  STRING folder = TEMPFOLDER::MakeNew(temp, kRemovalFolderPrefix, false);
   if (folder.IsNull()) return false;
   bool copied = FILENAME(ownPath).CopyTo(FILENAME(folder, FILENAME(ownPath).GetName()), true);
   for (int i = 0; i < files.Count(); i++) {
@@ -346,14 +302,7 @@ void ScheduleTempCopyDeletion(const STRING& ownPath, const STRING& temp) {
   STRING name = folder.GetName();
   int prefix = (int)sizeof kRemovalFolderPrefix - 1;
   if (name.Length() <= prefix || !(name.Left(prefix) == kRemovalFolderPrefix)) return;
-  STRINGARRAY files;
-  OSYS::ListFiles(folder, "*.*", &files, false);
-  files.Add(folder);
-  for (int i = 0; i < files.Count(); i++) {
-    const STRING& path = *files.GetItem(i);
-    BOOL ok = MoveFileExA(path.Text(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-    Logit("SETUP::Uninstall delete at restart %s ok= %d\n", path.Safe(), ok ? 1 : 0);
-  }
+  TEMPFOLDER::DeleteAtRestart(folder, false);
 }
 
 // The removal wizard's result: 1 when the last step was closed, 0 when it was cancelled.
@@ -400,7 +349,7 @@ int Uninstall(const char* ownPathArgument) {
   }
   STRING question = OSYS::GetStringFromResource(IDS_REMOVE_CONFIRM);
   question.Replace("$PROGRAM", gUninstallAppName.Safe());
-  STRING temp = TempFolder();
+  STRING temp = TEMPFOLDER::Path();
 
   if (!relaunched) {
     // Whoever starts a silent removal has already decided.

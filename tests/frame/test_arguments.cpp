@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/argsplit.h"
 #include "frame/oxlan.h"
 #include "frame/oxlanapp.h"
 #include "os/osys.h"
@@ -86,6 +87,18 @@ TEST(CommandLine, RuntimeRules) {
       {"\"\"\"\" x", {"\"", "x"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Split(std::string("prog.exe ") + c.text), c.expect) << c.text;
+}
+
+// What a program that starts a copy of itself hands on: quoted arguments come back unchanged,
+// the awkward ones (blanks, quotes, backslashes before a quote or the end, empty) among them.
+TEST(CommandLine, QuotedArgumentsSplitBackUnchanged) {
+  std::vector<std::string> args = {"/S", "/DIR:C:\\Program Files\\X", "/DIR=C:\\X\\", "a\"b", "a\\\"b",
+                                   "", "\\\\server\\share\\", "tab\there", "x\\\\", "\"", "plain\\path"};
+  std::string line = "prog.exe";
+  for (const std::string& a : args) line += " " + ARGSPLIT::Quote(a);
+  EXPECT_EQ(Split(line), args) << line;
+  // Nothing that needs none gets quotes.
+  EXPECT_EQ(ARGSPLIT::Quote("/LOGITKEEP:C:\\x.log"), "/LOGITKEEP:C:\\x.log");
 }
 
 TEST(CommandLine, ArgumentsPastTheLimitBecomeOne) {
