@@ -12,7 +12,7 @@ if [ ! -f "$NATIVE/build.ninja" ]; then
   cmake -S "$ROOT" -B "$NATIVE" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 cmake --build "$NATIVE"
-echo "== native archive and checker tests"
-ctest --test-dir "$NATIVE" -L "archive|check" --output-on-failure --no-tests=error
+echo "== native archive, checker and packer tests"
+ctest --test-dir "$NATIVE" -L "archive|check|bundle" --output-on-failure --no-tests=error
 echo "== archive fuzz targets, ${OXLAN_FUZZ_SECONDS:-3} s each"
 "$ROOT/fuzz/run-fuzz.sh" "${OXLAN_FUZZ_SECONDS:-3}" "$BUILD/fuzz"
