@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Set-up, build, tests and demo of the setup program on Debian 12 (run as root).
 #   ./build.sh main   install what is missing, build dist/ (only what ships and what the demo
-#                     needs), install the demo product under Wine
+#                     needs), install the demo product under Wine, ship it as one signed bundle
 #   ./build.sh test   install what is missing, build both architectures, run every test on each
 # Environment: OXLAN_BUILD=<folder> builds elsewhere; OXLAN_SKIP_I686=1 builds and tests the
 # 64-bit configuration only (a developer's quick run; CI runs both).
@@ -18,7 +18,8 @@ I686=$BUILD/i686
 PACKAGES=(cmake ninja-build g++ wine wine64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
           binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 libz-mingw-w64-dev googletest
           xvfb xauth imagemagick x11-utils zip unzip p7zip-full python3 python3-aiosmtpd
-          ghostscript poppler-utils clang libclang-rt-14-dev zlib1g-dev liblnk-utils wine32:i386)
+          ghostscript poppler-utils clang libclang-rt-14-dev zlib1g-dev liblnk-utils wine32:i386
+          osslsigncode openssl)
 
 install_packages() {
   local missing=()
@@ -115,6 +116,7 @@ case "$MODE" in
     start_session "$I686"
     "$ROOT/demo/run-demo.sh" "$ROOT/dist" "$I686"
     "$ROOT/setup/demo-verbs.sh" "$ROOT/dist"
+    "$ROOT/demo/bundle-demo.sh" "$ROOT/dist" "$I686"
     ;;
   test)
     install_packages

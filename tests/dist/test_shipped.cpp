@@ -29,7 +29,7 @@ TEST(Shipped, EveryFileCarriesTheProductVersion) {
     DWORD type;
   } cases[] = {{"setup.exe", VFT_APP},          {"setupenglish.dll", VFT_DLL},
                {"setupgerman.dll", VFT_DLL},    {"tools\\unzipper.exe", VFT_APP},
-               {"tools\\setupcheck.exe", VFT_APP}};
+               {"tools\\setupcheck.exe", VFT_APP}, {"tools\\setupbundle.exe", VFT_APP}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     std::string path = std::string(kShip) + c.file;
