@@ -89,7 +89,8 @@ start_session() {  # build dir: its own prefix, its own X display, one persisten
   export WINEPREFIX=$dir/wineprefix WINEDEBUG=-all HOME_FOR_WINE=$dir/winehome WINE
   local n=90
   while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
-  Xvfb :$n -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  # Room for the wizard at 192 DPI (twice its size at 96); the pilot's shots keep only the windows.
+  Xvfb :$n -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
   XVFB_PID=$!
   export DISPLAY=:$n
   for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done

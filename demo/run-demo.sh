@@ -62,7 +62,8 @@ $(page "${headings[4]}" 5-group 'check 401; check 301; click 149;')
 $(page "${headings[5]}" 6-advertise 'click 149;')
 $(page "${headings[6]}" 7-finish 'click 2;')
 waitbox \"$caption\" 30; shot 8-final-message; answer ok;
-exit 0 60"
+exit 0 60;
+anyprocess; wait \"Notely Demo\" 30; close; waitgone 10"
 $WINE reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
 trap '$WINE reg add "HKCU\\Control Panel\\Desktop" /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1' EXIT
 

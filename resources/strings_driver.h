@@ -8,6 +8,8 @@
 // The wizard's cancel question, and the final message ("$PROGRAM": the product's name).
 #define IDS_DRIVER_CANCEL_QUESTION 2987
 #define IDS_DRIVER_FINISHED 2994
+// Another setup or removal of the same product runs ("$PROGRAM": the product's name).
+#define IDS_DRIVER_BUSY 3482
 // The folder given with /DIR cannot be an install directory ("$DIR": the folder).
 #define IDS_DRIVER_BAD_DIR 3020
 // A payload archive that cannot be installed ("$FILE": its name): missing, not a setup

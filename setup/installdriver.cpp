@@ -253,7 +253,10 @@ int SETUP::Install() {
   if (!gSetupConfig.Load(STRING("setup.cfg"), &problems)) return StartError(IDS_DRIVER_NO_CONFIG);
   if (!ContinueWithoutLines("setup.cfg", problems)) return SETUPEXIT_NOSTART;
   // One setup or removal of a product at a time: the journal and the record are the product's.
-  if (!PRODUCTLOCK::Take(SETUP::ProductKey())) return SETUPEXIT_BUSY;
+  if (!PRODUCTLOCK::Take(SETUP::ProductKey())) {
+    PRODUCTLOCK::TellBusy(Caption(), ConfigText(gSetupConfig, "AppName"));
+    return SETUPEXIT_BUSY;
+  }
   RecoverInterruptedCopy();
   // Before the hooks' first call, so that a hook library reads it as any other key.
   int silent = WINOXLAN::Silent();

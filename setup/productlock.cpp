@@ -5,6 +5,8 @@
 
 #include "frame/oxlan.h"
 #include "os/osys.h"
+#include "resources/strings.h"
+#include "toolkit/msgbox.h"
 
 namespace {
 
@@ -70,4 +72,10 @@ void PRODUCTLOCK::Release() {
   CloseHandle(gLock);
   gLock = nullptr;
   Logit("SETUP::ProductLock released\n");
+}
+
+void PRODUCTLOCK::TellBusy(const STRING& caption, const STRING& product) {
+  STRING text = OSYS::GetStringFromResource(IDS_DRIVER_BUSY);
+  text.Replace("$PROGRAM", product.Safe());
+  WINOXLAN::InfoMsgBox(nullptr, caption.Safe(), text.Safe());
 }

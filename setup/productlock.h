@@ -12,6 +12,9 @@ STRING MutexName(const STRING& key, bool global);
 // first instance handing over to its copy). False when another run holds it. An empty key, or a
 // system that makes no such mutex, is no reason to stop: logged, true.
 bool Take(const STRING& key, int waitMs = 0);
+// Tells the user in a box captioned `caption` that another run of `product` holds the lock, so
+// that an interactive second start does not end without a word; a silent run only logs it.
+void TellBusy(const STRING& caption, const STRING& product);
 // Gives the lock up (a removal's first instance, just before its copy starts).
 void Release();
 }  // namespace PRODUCTLOCK

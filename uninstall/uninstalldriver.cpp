@@ -339,7 +339,11 @@ int Uninstall(const char* ownPathArgument) {
 
   STRING title = SETUP::ProductCaption(IDS_REMOVE_TITLE, gUninstallAppName);
   HANDLE mutex = TakeRemovalMutex(relaunched);
-  if (!mutex) return ReportAndFinish(reportTo, SETUPEXIT_BUSY);
+  if (!mutex) {
+    // The copy in TEMP reports to its first instance, which has already said what happens.
+    if (!relaunched) PRODUCTLOCK::TellBusy(title, gUninstallAppName);
+    return ReportAndFinish(reportTo, SETUPEXIT_BUSY);
+  }
 
   if (gUninstallPath.IsEmpty() || gUninstallKey.IsEmpty()) {
     Logit("SETUP::Uninstall no uninstall record for the key '%s'\n", gUninstallKey.Safe());

@@ -118,7 +118,7 @@ TEST(ExitCodes, SecondRunOfAProductEndsWith1618) {
   SCENARIO s("ScBusy", UnattendedKeys());
   PILOTRUN first;
   // The first setup stays on its finish page, lock held, until the others have ended.
-  std::thread runner([&] { first = s.Run(s.Heading(2918) + "sleep 15000; click 2; exit 0 60"); });
+  std::thread runner([&] { first = s.Run(s.Heading(2918) + "sleep 25000; click 2; exit 0 60"); });
   std::string path;
   for (int i = 0; i < 600 && !RegText(HKEY_LOCAL_MACHINE, s.UninstallKey(), "UninstallPath", &path); i++)
     Sleep(100);
@@ -126,6 +126,10 @@ TEST(ExitCodes, SecondRunOfAProductEndsWith1618) {
 
   WATCHEDRUN second = RunWatched(SetupExe(s) + " /VERYSILENT \"/LOGIT:" + s.Dist + "\\second.log\"");
   ExpectQuiet(second, 1618, "second installation");
+  // Started by a user, the second one says why it ends, in one box.
+  PILOTRUN asked = s.Run("waitbox \"" + s.ProductCaption() + "\" 30; expect 65535 " + Prefix(Replaced(s.Text(3482), "$PROGRAM", "Notely")) +
+                         "; answer ok; exit 1618 30");
+  ExpectCompleted(asked, "second installation started by a user", 1618);
   EXPECT_TRUE(LogHas(s, "another setup or removal of " + s.Tag + " is running", "second.log"));
   std::string quiet = RecordValue(s, "QuietUninstallString");
   WATCHEDRUN removal = RunWatched(quiet + " \"/LOGIT:" + s.Dist + "\\removal.log\"");

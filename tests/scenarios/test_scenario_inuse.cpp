@@ -161,7 +161,9 @@ TEST(InUse, InstallationOverARunningProgram) {
     }
     EXPECT_FALSE(DirExists(s.InstallDir + "\\~setup-restart.tmp")) << "the staging folder is left";
     if (c.restartApplications) {
-      // Started again after the copy.
+      // Started again after the copy. The setup does not wait for the program, which notes its
+      // start a moment later; left unseen, it would outlive the test and hold the runner's output.
+      for (int i = 0; i < 200 && inuse.Starts().size() < 2; i++) Sleep(50);
       std::vector<DWORD> starts = inuse.Starts();
       ASSERT_EQ(starts.size(), 2u);
       EXPECT_TRUE(INUSE::Running(starts[1]));

@@ -23,6 +23,7 @@
 #include "setup/setupdialog.h"
 #include "setup/uninstallrecord.h"
 #include "tests/support/testfiles.h"
+#include "tests/support/layoutfaults.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testtext.h"
 #include "tests/tools/pilot/pilot_client.h"
@@ -448,60 +449,6 @@ TEST_F(InstallPagesTest, TheFinishPageShowsThePictureAndTheMessage) {
   EXPECT_EQ(gFinishSeen,
             "bitmap 130x110 corner=" + corner + " case=" + middle + " icon=yes "
             "[Notely has been installed on your computer.] [Have fun with Notely.]");
-}
-
-// Layout faults of a page as filled by its step: a control outside the page, two controls that
-// overlap, or a text that does not fit its control. Empty when the page looks right.
-std::string LayoutFaults(HWND page) {
-  std::string faults;
-  RECT area;
-  GetClientRect(page, &area);
-  std::vector<HWND> controls;
-  for (HWND c = GetWindow(page, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-    if (IsWindowVisible(c)) controls.push_back(c);
-  auto rectOf = [page](HWND c) {
-    RECT r;
-    GetWindowRect(c, &r);
-    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
-    return r;
-  };
-  auto textOf = [](HWND c) {
-    char text[1024] = "";
-    GetWindowTextA(c, text, sizeof text);
-    return std::string(text);
-  };
-  auto name = [&](HWND c) {
-    RECT r = rectOf(c);
-    return "[" + std::to_string(GetDlgCtrlID(c)) + " " + textOf(c).substr(0, 16) + " " +
-           std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-           std::to_string(r.bottom) + "]";
-  };
-  for (size_t i = 0; i < controls.size(); i++) {
-    RECT r = rectOf(controls[i]), both;
-    if (r.left < 0 || r.top < 0 || r.right > area.right || r.bottom > area.bottom)
-      faults += name(controls[i]) + " outside the page; ";
-    for (size_t j = i + 1; j < controls.size(); j++) {
-      RECT o = rectOf(controls[j]);
-      if (IntersectRect(&both, &r, &o)) faults += name(controls[i]) + " overlaps " + name(controls[j]) + "; ";
-    }
-    char cls[32] = "";
-    GetClassNameA(controls[i], cls, sizeof cls);
-    LONG style = GetWindowLongA(controls[i], GWL_STYLE);
-    std::string text = textOf(controls[i]);
-    if (text.empty() || GetDlgCtrlID(controls[i]) == IDC_LICENSE_TEXT) continue;
-    HDC dc = GetDC(controls[i]);
-    HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageA(controls[i], WM_GETFONT, 0, 0));
-    bool isStatic = STRING::Compare(cls, "Static") == 0 && (style & SS_TYPEMASK) <= SS_RIGHT;
-    int box = isStatic ? 0 : ((style & 0x0F) == BS_PUSHBUTTON || (style & 0x0F) == BS_DEFPUSHBUTTON) ? 8 : 18;
-    RECT need = {0, 0, r.right - r.left - box, 0};
-    DrawTextA(dc, text.c_str(), -1, &need,
-              DT_CALCRECT | DT_WORDBREAK | (isStatic && (style & SS_NOPREFIX) ? DT_NOPREFIX : 0));
-    SelectObject(dc, old);
-    ReleaseDC(controls[i], dc);
-    if (need.bottom > r.bottom - r.top || need.right > r.right - r.left - box)
-      faults += name(controls[i]) + " clipped; ";
-  }
-  return faults;
 }
 
 int WINAPI LayoutHook(int reason, int value, INT_PTR frame, INT_PTR page, INT_PTR, INT_PTR) {

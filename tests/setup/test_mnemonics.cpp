@@ -11,17 +11,12 @@
 #include <vector>
 
 #include "resources/strings.h"
+#include "tests/support/dialogtemplates.h"
 #include "tests/support/testfolders.h"
 
 namespace {
 
 INT_PTR CALLBACK NoProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
-
-BOOL CALLBACK CollectDialog(HMODULE, LPCSTR, LPSTR name, LONG_PTR list) {
-  if (IS_INTRESOURCE(name))
-    reinterpret_cast<std::vector<int>*>(list)->push_back((int)(UINT_PTR)name);
-  return TRUE;
-}
 
 // The key a text gives Alt ("&&" is a plain ampersand), lower-case; 0 for none.
 char Mnemonic(const std::string& text) {
@@ -76,59 +71,34 @@ std::string Clashes(const std::multimap<char, KEYED>& keys) {
   return clashes;
 }
 
-// Texts the program gives controls of a template before the user sees them.
-struct RUNTIMETEXT {
-  int dialog, control, string;
-};
-const RUNTIMETEXT kRuntimeTexts[] = {
-    {IDD_KIV_DATAFOLDER, IDC_KIV_RADIO1, IDS_KIV5_FOLDER_LABEL1},
-    {IDD_KIV_DATAFOLDER, IDC_KIV_RADIO1 + 1, IDS_KIV5_FOLDER_LABEL2},
-    {IDD_KIV_DATAFOLDER, IDC_KIV_RADIO1 + 2, IDS_KIV5_FOLDER_LABEL3},
-    {IDD_KIV_DATAFOLDER, IDC_KIV_RADIO1 + 3, IDS_KIV5_FOLDER_LABEL4},
-    {IDD_KIV_DATAFOLDER, IDC_KIV_RADIO1 + 4, IDS_KIV5_FOLDER_LABEL5},
-};
-
-std::string Text(HMODULE library, int id) {
-  char buf[512] = "";
-  int n = LoadStringA(library, (UINT)id, buf, sizeof buf);
-  return std::string(buf, n > 0 ? (size_t)n : 0);
-}
-
 TEST(Mnemonics, NoTwoControlsOfAWindowShareOneInEitherLanguage) {
   HWND parent = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
   ASSERT_TRUE(parent);
   for (const char* name : {"setupenglish.dll", "setupgerman.dll"}) {
     HMODULE library = LoadBeside(name);
     ASSERT_TRUE(library) << name;
-    std::vector<int> dialogs;
-    EnumResourceNamesA(library, RT_DIALOG, CollectDialog, reinterpret_cast<LONG_PTR>(&dialogs));
-    // The frame, the pages of install, removal and the product hooks, and the mail dialog.
-    EXPECT_GE(dialogs.size(), 14u) << name;
-
     // The frame's buttons, with Cancel also as it reads on the last page.
     HWND frame = CreateDialogParamA(library, MAKEINTRESOURCEA(IDD_SETUPFRAME), nullptr, NoProc, 0);
     ASSERT_TRUE(frame) << name;
     std::multimap<char, KEYED> frameKeys;
     Collect(frame, "frame", &frameKeys);
     EXPECT_NE(frameKeys.size(), 0u) << name << ": Back and Next have access keys";
-    char close = Mnemonic(Text(library, IDS_WIZARD_CLOSE));
-    if (close) frameKeys.insert({close, {"frame's Close", Text(library, IDS_WIZARD_CLOSE)}});
+    char close = Mnemonic(LibraryText(library, IDS_WIZARD_CLOSE));
+    if (close) frameKeys.insert({close, {"frame's Close", LibraryText(library, IDS_WIZARD_CLOSE)}});
     EXPECT_EQ(Clashes(frameKeys), "") << name;
     DestroyWindow(frame);
 
-    for (int id : dialogs) {
-      if (id == IDD_SETUPFRAME) continue;
-      HWND dialog = CreateDialogParamA(library, MAKEINTRESOURCEA(id), parent, NoProc, 0);
-      ASSERT_TRUE(dialog) << name << " " << id;
-      for (const RUNTIMETEXT& t : kRuntimeTexts)
-        if (t.dialog == id) SetDlgItemTextA(dialog, t.control, Text(library, t.string).c_str());
+    // The frame, the pages of install, removal and the product hooks, and the mail dialog.
+    int seen = 0;
+    EXPECT_TRUE(ForEachTemplate(library, parent, [&](HWND dialog, int id) {
+      seen++;
       std::multimap<char, KEYED> keys;
       Collect(dialog, "dialog " + std::to_string(id), &keys);
-      // A child template is a wizard page: it lives inside the frame beside its buttons.
+      // A wizard page lives inside the frame beside its buttons.
       if (GetWindowLongA(dialog, GWL_STYLE) & WS_CHILD) keys.insert(frameKeys.begin(), frameKeys.end());
       EXPECT_EQ(Clashes(keys), "") << name;
-      DestroyWindow(dialog);
-    }
+    })) << name;
+    EXPECT_GE(seen, 13) << name;
   }
   DestroyWindow(parent);
 }

@@ -495,8 +495,11 @@ TEST(Uninstall, SecondRemovalDoesNotStart) {
   PRODUCT p("RmTwice");
   HANDLE running = CreateMutexA(nullptr, FALSE, "OxLan_Uninstall_AppRmTwice");
   ASSERT_TRUE(running);
-  // A box or wizard would keep the program running past the wait.
-  ExpectRun(RunSetup(p.Dir, "-remove " + p.Key, "exit 1618 10"), 1618, "second");
+  // One box says why nothing happens; no confirmation or wizard comes before or after it.
+  ExpectRun(RunSetup(p.Dir, "-remove " + p.Key,
+                     "waitbox \"" + p.Title() + "\" 10; expect 65535 \"Another setup or removal of App" + p.Key +
+                         " is running*\"; answer ok; exit 1618 10"),
+            1618, "second");
   CloseHandle(running);
   EXPECT_TRUE(Exists(p.Dir + "\\a.exe"));
   EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, p.Record()));

@@ -528,13 +528,20 @@ bool PILOT::Answer(const std::string& button, const std::string& caption, double
 void PILOT::Settle() {
   // Give the driven program the chance to finish repainting what the last command changed.
   if (Process) WaitForInputIdle(Process, 2000);
+  // A large page on a screen of high DPI may still wait for its WM_PAINT after the idle wait
+  // (a page driven in the test's own process has no process handle at all): have the window
+  // and its children painted now, once it is known to answer.
+  DWORD_PTR ignored = 0;
+  if (Current && IsWindow(Current) &&
+      SendMessageTimeoutA(Current, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &ignored))
+    RedrawWindow(Current, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   Sleep(200);
 }
 
 bool PILOT::Shot(const std::string& name, std::string* why) {
   Settle();
   std::string path = (ShotDir.empty() ? std::string(".") : ShotDir) + "\\" + name + ".png";
-  if (!SaveScreenShot(path)) {
+  if (!SaveWindowsShot(path)) {
     *why = "could not write the screen shot " + path;
     return false;
   }

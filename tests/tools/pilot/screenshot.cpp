@@ -58,9 +58,8 @@ bool WritePng(const std::string& path, int width, int height, const uint32_t* pi
   return fclose(f) == 0 && ok;
 }
 
-bool SaveScreenShot(const std::string& path) {
-  int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-  int width = GetSystemMetrics(SM_CXVIRTUALSCREEN), height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+namespace {
+bool SaveScreenRect(const std::string& path, int left, int top, int width, int height) {
   if (width <= 0 || height <= 0) return false;
   HDC screen = GetDC(nullptr);
   if (!screen) return false;
@@ -87,4 +86,34 @@ bool SaveScreenShot(const std::string& path) {
   if (memory) DeleteDC(memory);
   ReleaseDC(nullptr, screen);
   return ok;
+}
+}  // namespace
+
+bool SaveScreenShot(const std::string& path) {
+  return SaveScreenRect(path, GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                        GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
+}
+
+namespace {
+BOOL CALLBACK AddVisibleWindow(HWND window, LPARAM data) {
+  RECT r, *all = reinterpret_cast<RECT*>(data);
+  if (IsWindowVisible(window) && GetWindowRect(window, &r) && !IsRectEmpty(&r)) UnionRect(all, all, &r);
+  return TRUE;
+}
+}  // namespace
+
+bool SaveWindowsShot(const std::string& path) {
+  RECT screen = {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN), 0, 0};
+  screen.right = screen.left + GetSystemMetrics(SM_CXVIRTUALSCREEN);
+  screen.bottom = screen.top + GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  RECT all = {0, 0, 0, 0}, shown;
+  EnumWindows(AddVisibleWindow, reinterpret_cast<LPARAM>(&all));
+  if (!IntersectRect(&shown, &all, &screen)) shown = screen;
+  return SaveScreenRect(path, shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top);
+}
+
+bool SaveWindowShot(const std::string& path, void* window) {
+  RECT r;
+  if (!GetWindowRect(static_cast<HWND>(window), &r)) return false;
+  return SaveScreenRect(path, r.left, r.top, r.right - r.left, r.bottom - r.top);
 }

@@ -9,3 +9,8 @@
 bool WritePng(const std::string& path, int width, int height, const uint32_t* pixels);
 // Captures the whole virtual screen into `path`; false when capturing or writing failed.
 bool SaveScreenShot(const std::string& path);
+// Captures the part of the screen that the visible top-level windows cover (all of it when there
+// are none), so that a large screen for high DPI does not fill the shots with empty desktop.
+bool SaveWindowsShot(const std::string& path);
+// Captures the part of the screen that `window` covers, frame included.
+bool SaveWindowShot(const std::string& path, void* window);
