@@ -1,9 +1,17 @@
-// The process entry of setup.exe: hands the process to the application frame.
+// The process entry of setup.exe: hands the process to the application frame. A build with the
+// maker's key (OXLAN_MAKER_KEY) requires a folder signed with it.
 #include <windows.h>
 
 #include "frame/oxlanapp.h"
+#include "setup/folderseal.h"
 #include "setup/main.h"
+#ifdef OXLAN_MAKER_KEY
+#include "makerkey.h"
+#endif
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+#ifdef OXLAN_MAKER_KEY
+  FOLDERSEAL::SetMakerKey(kMakerKey, sizeof kMakerKey);
+#endif
   return OXLANAPP::Start(instance, AppMain);
 }
