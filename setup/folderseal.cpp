@@ -116,7 +116,10 @@ bool FOLDERSEAL::CheckUnlisted(const STRING& folder, const STRING& program) {
   do {
     std::string name = found.cFileName;
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    if (manifest_.Find(name) || SameFileName(name, kManifestName) || SameFileName(name, program.Safe())) continue;
+    // The manifest never lists setup.exe (a program started under another name is not either).
+    if (manifest_.Find(name) || SameFileName(name, kManifestName) || SameFileName(name, "setup.exe") ||
+        SameFileName(name, program.Safe()))
+      continue;
     if (IsReadBySetup(name)) {
       Broken(name + ": not in the manifest");
       ok = false;
