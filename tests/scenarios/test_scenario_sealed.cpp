@@ -54,6 +54,39 @@ TEST(Sealed, FlippedDataByteIsFoundBeforeTheFirstPage) {
   s.Forget();
 }
 
+// Changes after the manifest was written, each found by the shipped program (hashes only) in a
+// silent run: a listed file gone or grown, an added file of a kind the setup reads. An added
+// file the setup never reads is only logged (shown by /VERIFY, which installs nothing).
+TEST(Sealed, ChangedFolderIsRefusedSilently) {
+  struct Case {
+    const char* tag;
+    const char* file;
+    const char* change;  // "delete", "append" or "add"
+    DWORD exit;
+    const char* logged;
+  } cases[] = {
+      {"ScSealGone", "LIZENZ.TXT", "delete", SETUPEXIT_DAMAGED, "SETUP::FolderSeal refused: LIZENZ.TXT: listed in the manifest but missing"},
+      {"ScSealGrown", "custom.fil", "append", SETUPEXIT_DAMAGED, "SETUP::FolderSeal refused: custom.fil: "},
+      {"ScSealIni", "commandline.ini", "add", SETUPEXIT_DAMAGED, "SETUP::FolderSeal refused: commandline.ini: not in the manifest"},
+      {"ScSealReadme", "readme.txt", "add", SETUPEXIT_DONE, "SETUP::FolderSeal readme.txt is not in the manifest and is not read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    SCENARIO s(c.tag);
+    Seal(s);
+    std::string path = s.Dist + "\\" + c.file;
+    if (std::string(c.change) == "delete") DeleteFileA(path.c_str());
+    if (std::string(c.change) == "append") WriteFile(path, ReadFile(path) + "x");
+    if (std::string(c.change) == "add") WriteFile(path, "/LANG:GER\r\n");
+    WATCHEDRUN run = RunWatched(s.Command(c.exit == SETUPEXIT_DONE ? "/VERIFY /VERYSILENT" : "/VERYSILENT"));
+    ASSERT_TRUE(run.Ended);
+    EXPECT_EQ(run.Exit, c.exit);
+    EXPECT_NE(ReadFile(s.Dist + "\\setup.log").find(c.logged), std::string::npos) << ReadFile(s.Dist + "\\setup.log");
+    ExpectNothingMade(s);
+    s.Forget();
+  }
+}
+
 // Silent runs of the key-built program: only the folder signed with its key as it was signed
 // installs. The planted library as setuphook.dll leaves a marker when its code runs: in the
 // sound folder it is loaded after the check; swapped in or added after signing it never runs.
