@@ -60,9 +60,16 @@ bool IsLeftOut(const std::string& name) {
   return name.size() > 4 && SameFileName(name.substr(name.size() - 4), ".log");
 }
 
+// The value of `key` on one line: an escaped line end or other control character in it becomes a
+// blank, since the manifest is read line by line.
 std::string ValueOf(const std::vector<SETUPCHECK::PAIR>& pairs, const char* key) {
-  for (const SETUPCHECK::PAIR& pair : pairs)
-    if (SameFileName(pair.name, key)) return pair.value;
+  for (const SETUPCHECK::PAIR& pair : pairs) {
+    if (!SameFileName(pair.name, key)) continue;
+    std::string value = pair.value;
+    for (char& c : value)
+      if ((unsigned char)c < 0x20) c = ' ';
+    return value;
+  }
   return "";
 }
 

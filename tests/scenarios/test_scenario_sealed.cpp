@@ -203,15 +203,22 @@ TEST(Sealed, VerifyChecksTheManifest) {
     bool manifest, keyBuilt, flip;
     DWORD exit;
     const char* logged;
+    const char* appName;  // written into setup.cfg as it stands; null: the scenario's
   } cases[] = {
-      {"ScSealVerifyGood", true, false, false, 0, "SETUP::VerifyFolder sound: every file matches setup.sig"},
-      {"ScSealVerifySigned", true, true, false, 0, "SETUP::VerifyFolder sound: every file matches setup.sig, signature verified"},
-      {"ScSealVerifyBad", true, false, true, 5, "SETUP::FolderSeal refused: setup.fil: its SHA-256 hash differs"},
-      {"ScSealVerifyPlain", false, false, false, 0, "SETUP::VerifyFolder sound: every entry decoded"},
+      {"ScSealVerifyGood", true, false, false, 0, "SETUP::VerifyFolder sound: every file matches setup.sig", nullptr},
+      {"ScSealVerifySigned", true, true, false, 0, "SETUP::VerifyFolder sound: every file matches setup.sig, signature verified", nullptr},
+      {"ScSealVerifyBad", true, false, true, 5, "SETUP::FolderSeal refused: setup.fil: its SHA-256 hash differs", nullptr},
+      {"ScSealVerifyPlain", false, false, false, 0, "SETUP::VerifyFolder sound: every entry decoded", nullptr},
+      // A product name with an escaped line end still gives a manifest of whole lines.
+      {"ScSealVerifyName", true, false, false, 0, "SETUP::FolderSeal manifest of Two Lines version", "Two\\nLines"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);
     SCENARIO s(c.tag);
+    if (c.appName) {
+      std::string config = ReadFile(s.Dist + "\\setup.cfg");
+      WriteFile(s.Dist + "\\setup.cfg", "AppName=" + std::string(c.appName) + "\r\n" + config);
+    }
     if (c.keyBuilt) UseKeyBuiltProgram(s);
     if (c.manifest) {
       Seal(s, c.keyBuilt ? TestKey() : "");
