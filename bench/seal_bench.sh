@@ -2,9 +2,9 @@
 # Manifest check benchmark, in one run under Wine: setup.exe /VERIFY /VERYSILENT on the demo's
 # distribution folder with a payload of >= 200 MB (random data in a stored ZIP archive) and its
 # setup.sig, next to sha256sum over the same files natively. Each figure is the best of three
-# with the files in the cache; setup.exe's time includes its start under Wine, which is also
-# measured alone (the same folder with the small demo payload) and printed. Goal: at most
-# 0.5 s per 100 MB of payload.
+# with the files in the cache. setup.exe's whole run includes its start under Wine, so it is also
+# run on the demo's own folder: the difference over the bytes between the two is the check's cost
+# per 100 MB, for which the goal is at most 0.5 s.
 #   bench/seal_bench.sh      (OXLAN_BUILD as for build.sh; builds what it needs)
 #   OXLAN_BENCH_ARCH=i686 measures the 32-bit build; SEAL_BENCH_MB sets the payload size
 set -euo pipefail
@@ -63,6 +63,7 @@ layout "$WORK/small"
 files=()
 while read -r _ _ _ name; do files+=("$WORK/big/${name%$'\r'}"); done < <(grep '^file ' "$WORK/big/setup.sig")
 bytes=$(cat "${files[@]}" | wc -c)
+small_bytes=$(grep '^file ' "$WORK/small/setup.sig" | awk '{ n += $2 } END { print n }')
 
 verify() {  # folder: setup.exe /VERIFY /VERYSILENT, which must find it sound
   local rc=0
@@ -77,13 +78,17 @@ for _ in 1 2 3; do
   peer+=("$(seconds sha256sum "${files[@]}")")
 done
 s=$(best "${setup[@]}") b=$(best "${small[@]}") p=$(best "${peer[@]}")
-python3 - "$s" "$b" "$p" "$bytes" "$ARCH" <<'PY'
+python3 - "$s" "$b" "$p" "$bytes" "$small_bytes" "$ARCH" <<'PY'
 import sys
-s, b, p, n, arch = float(sys.argv[1]), float(sys.argv[2]), float(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
-per = 100e6 / n
+s, b, p = float(sys.argv[1]), float(sys.argv[2]), float(sys.argv[3])
+n, small, arch = int(sys.argv[4]), int(sys.argv[5]), sys.argv[6]
+# The check's cost per 100 MB: the big folder's run less the small one's (the program's start
+# and the demo's files), over the bytes between them.
+net = (s - b) * 100e6 / (n - small)
 print("manifest check of %.0f MB (%s build, under Wine):" % (n / 1e6, arch))
-print("  setup.exe /VERIFY            %.3f s  (%.3f s per 100 MB; its start alone %.3f s)" % (s, s * per, b))
-print("  sha256sum, same files        %.3f s  (%.3f s per 100 MB)" % (p, p * per))
+print("  setup.exe /VERIFY            %.3f s  (whole run; its start on the demo folder alone %.3f s)" % (s, b))
+print("  setup.exe check per 100 MB   %.3f s  (whole run per 100 MB: %.3f s)" % (net, s * 100e6 / n))
+print("  sha256sum, same files        %.3f s  (%.3f s per 100 MB)" % (p, p * 100e6 / n))
 print("  ratio setup.exe / sha256sum  %.2f" % (s / p))
-print("  goal: at most 0.5 s per 100 MB: %s" % ("met" if s * per <= 0.5 else "NOT met"))
+print("  goal: at most 0.5 s per 100 MB: %s" % ("met" if net <= 0.5 else "NOT met"))
 PY
