@@ -148,6 +148,14 @@ TEST(Sealed, KeyBuiltProgramTakesOnlyTheSignedFolder) {
       EXPECT_TRUE(FileExists(marker)) << "the signed hook library was not loaded";
       EXPECT_NE(ReadFile(s.Dist + "\\setup.log").find("matches setup.sig, signature verified"), std::string::npos);
       EXPECT_TRUE(DirExists(s.InstallDir));
+      // The installed key-built program removes the product from its folder, which has no
+      // manifest (nor a setup.cfg), and from its copy in TEMP.
+      std::string command;
+      ASSERT_TRUE(RegText(HKEY_LOCAL_MACHINE, s.UninstallKey(), "UninstallString", &command));
+      WATCHEDRUN removal = RunWatched(command + " /VERYSILENT \"/LOGIT:" + s.Dist + "\\remove.log\"");
+      EXPECT_EQ(removal.Exit, (DWORD)SETUPEXIT_DONE) << ReadFile(s.Dist + "\\remove.log");
+      WaitForRemovalEnd("Notely");
+      ExpectRemoved(s);
     }
     s.Forget();
   }
