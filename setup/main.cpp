@@ -8,6 +8,8 @@
 #include "os/osysfile.h"
 #include "os/registry.h"
 #include "resources/strings.h"
+#include "setup/exitcodes.h"
+#include "setup/folderseal.h"
 #include "setup/installdriver.h"
 #include "setup/payloadcheck.h"
 #include "setup/switches.h"
@@ -136,6 +138,10 @@ bool RunCommandVerb(int* exitCode) {
 }
 
 int AppMain(int /*argc*/, char** argv, char** /*envp*/) {
+  // The folder's files are checked against their manifest before the language library, the
+  // hook library or setup.cfg is touched, and stay open for reading only until the end.
+  FOLDERSEAL seal;
+  if (!seal.CheckProgramFolder()) return SETUPEXIT_DAMAGED;
   OXLANAPP::SetApplication(STRING(argv[0]), STRING("setup"), STRING("1.00"), nullptr);
   if (TestArg("AUTODIR")) OSYS::SetCurrentDir(FILENAME("<self>").GetPath());
 
@@ -143,7 +149,7 @@ int AppMain(int /*argc*/, char** argv, char** /*envp*/) {
   if (TestArg("VERIFY")) {
     int silent = UNATTENDED::SilentLevel();
     if (silent) WINOXLAN::SetSilent(silent);
-    return VerifyFolder();
+    return VerifyFolder(seal);
   }
 
   // Only the one beside the program: the system's search would also take a "SETUPHOOK.DLL"

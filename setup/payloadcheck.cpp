@@ -100,11 +100,14 @@ PAYLOADSTATE VerifyPayload(const char* path, bool entriesRequired, STRING* detai
   return Report("VerifyPayload", path, entriesRequired, true, detail);
 }
 
-int VerifyFolder() {
+int VerifyFolder(const FOLDERSEAL& seal) {
   STRING folder = OSYS::GetCurrentDir();
   Logit("SETUP::VerifyFolder %s\n", folder.Safe());
   STRING problem;
+  // The manifest's hashes cover every byte of the payload: no decode is needed beside them.
+  bool sealed = seal.State() == SEAL_INTACT || seal.State() == SEAL_SIGNED;
   for (const PAYLOADARCHIVE& archive : kPayloadArchives) {
+    if (sealed) break;
     if (!archive.required && !FILENAME(archive.name).Exists()) continue;
     STRING detail;
     PAYLOADSTATE state = VerifyPayload(archive.name, archive.required, &detail);
@@ -116,7 +119,11 @@ int VerifyFolder() {
   STRING text = OSYS::GetStringFromResource(sound ? IDS_VERIFY_GOOD : IDS_VERIFY_BAD);
   text.Replace("$FOLDER", folder.Safe());
   if (!sound) text.Replace("$PROBLEM", problem.Safe());
-  Logit("SETUP::VerifyFolder %s: %s\n", sound ? "sound" : "damaged", sound ? "every entry decoded" : problem.Safe());
+  const char* how = !sound ? problem.Safe()
+                    : sealed ? (seal.State() == SEAL_SIGNED ? "every file matches setup.sig, signature verified"
+                                                            : "every file matches setup.sig")
+                             : "every entry decoded";
+  Logit("SETUP::VerifyFolder %s: %s\n", sound ? "sound" : "damaged", how);
   STRING caption = OSYS::GetStringFromResource(IDS_SETUP_CAPTION);
   if (sound)
     WINOXLAN::InfoMsgBox(nullptr, caption.Safe(), text.Safe());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/strings.h"
+#include "setup/folderseal.h"
 
 // The payload archives in the order of installation, relative to the setup folder.
 struct PAYLOADARCHIVE {
@@ -27,7 +28,8 @@ PAYLOADSTATE CheckPayload(const char* path, bool entriesRequired, STRING* detail
 // The same and a full decode of every entry (its data, size and CRC), writing nothing.
 PAYLOADSTATE VerifyPayload(const char* path, bool entriesRequired, STRING* detail = nullptr);
 
-// setup.exe /VERIFY: every payload archive of the current folder decoded in full, the result
-// logged and, unless silent, shown in one box; SETUPEXIT_DONE or SETUPEXIT_DAMAGED. Nothing is
-// installed and no library of the folder is loaded.
-int VerifyFolder();
+// setup.exe /VERIFY: a folder whose manifest `seal` checked is sound; without a manifest every
+// payload archive of the current folder is decoded in full. The result is logged and, unless
+// silent, shown in one box; SETUPEXIT_DONE or SETUPEXIT_DAMAGED. Nothing is installed and no
+// library of the folder is loaded.
+int VerifyFolder(const FOLDERSEAL& seal);

@@ -574,3 +574,27 @@ void ExpectLeftOnly(const SCENARIO& s, const std::vector<std::string>& kept) {
   for (const char* end : {"|", "\\"})
     EXPECT_EQ(pending.find(dir + end), std::string::npos) << "waits for a restart: " << pending;
 }
+
+namespace {
+// Where entry `index`'s data begins in `zip` (walking the local headers from the start), and
+// its compressed size; false past the last entry.
+bool EntryData(const std::string& zip, int index, size_t* data, size_t* size) {
+  auto u16 = [&](size_t at) { return (size_t)(unsigned char)zip[at] | (size_t)(unsigned char)zip[at + 1] << 8; };
+  size_t at = 0;
+  for (int i = 0;; i++) {
+    if (at + 30 > zip.size() || zip.compare(at, 4, std::string("PK\x03\x04", 4)) != 0) return false;
+    *size = u16(18) | u16(20) << 16;
+    *data = at + 30 + u16(26) + u16(28);
+    if (i == index) return true;
+    at = *data + *size;
+  }
+}
+}  // namespace
+
+std::string FlippedDataByte(std::string zip) {
+  size_t best = 0, bestSize = 0, data = 0, size = 0;
+  for (int i = 0; EntryData(zip, i, &data, &size); i++)
+    if (size > bestSize) best = data, bestSize = size;
+  if (bestSize) zip[best + bestSize / 2] ^= 0x5A;
+  return zip;
+}

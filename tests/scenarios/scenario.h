@@ -127,3 +127,7 @@ void WaitForRemovalEnd(const std::string& appName);
 void ExpectLeftOnly(const SCENARIO& s, const std::vector<std::string>& kept);
 // The values of PendingFileRenameOperations in lower case, each followed by "|".
 std::string PendingDeletions();
+
+// The demo's setup.fil with one byte flipped in the middle of its largest entry's data: the
+// headers all agree, only a full decode or a hash finds it.
+std::string FlippedDataByte(std::string zip);
