@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Ships the demo product Notely as one signed download: packs its distribution folder into a
-# self-extracting setup.exe with setupbundle, signs it with osslsigncode and a self-made
+# self-extracting setup.exe with setupbundle (with the manifest setup.sig that setupcheck writes), signs it with osslsigncode and a self-made
 # certificate (a real product uses its maker's code-signing certificate), checks the signature
 # and prints the file's size and SHA-256, as a download page and a winget manifest publish them.
 #   bundle-demo.sh <dist> <build>
@@ -20,6 +20,9 @@ rm -rf "$out"
 mkdir -p "$folder"
 cp "$build/demo/dist/"* "$folder/"
 cp "$dist/setup.exe" "$dist/setupenglish.dll" "$dist/setupgerman.dll" "$folder/"
+# The manifest of the folder's files, which the unpacked setup checks before it reads any of
+# them (without the maker's key: integrity only).
+$WINE "$dist/tools/setupcheck.exe" /MANIFEST "$(winpath "$folder")" </dev/null | tr -d '\r' | tail -1
 $WINE "$dist/tools/setupbundle.exe" "$(winpath "$folder")" "$(winpath "$out/notely-setup-unsigned.exe")" </dev/null |
   tr -d '\r'
 
