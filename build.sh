@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Set-up, build, tests and demo of the setup program on Debian 12 (run as root).
 #   ./build.sh main   install what is missing, build dist/ (only what ships and what the demo
-#                     needs), install the demo product under Wine, ship it as one signed bundle
+#                     needs), install the demo product under Wine (in English and German, at 96
+#                     and 144 DPI) and ship it as one signed download
 #   ./build.sh test   install what is missing, build both architectures, run every test on each
 # Environment: OXLAN_BUILD=<folder> builds elsewhere; OXLAN_SKIP_I686=1 builds and tests the
 # 64-bit configuration only (a developer's quick run; CI runs both).
@@ -116,6 +117,10 @@ case "$MODE" in
     build_dist
     start_session "$I686"
     "$ROOT/demo/run-demo.sh" "$ROOT/dist" "$I686"
+    # The same pages in German, and in both languages at 150 % scaling (docs/screens/demo-*).
+    for variant in GER:96 ENGL:144 GER:144; do
+      DEMO_LANG=${variant%:*} DEMO_DPI=${variant#*:} "$ROOT/demo/run-demo.sh" "$ROOT/dist" "$I686"
+    done
     "$ROOT/setup/demo-verbs.sh" "$ROOT/dist"
     "$ROOT/demo/bundle-demo.sh" "$ROOT/dist" "$I686"
     ;;
