@@ -14,6 +14,7 @@
 #include "archive/zipsource.h"
 #include "archive/zipverify.h"
 #include "archive/zipwriter.h"
+#include "core/wholefile.h"
 
 namespace {
 
@@ -24,18 +25,6 @@ std::string Lower(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
   return s;
-}
-
-bool ReadWhole(const std::string& path, std::vector<uint8_t>* data) {
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return false;
-  data->clear();
-  uint8_t block[65536];
-  size_t n;
-  while ((n = fread(block, 1, sizeof block, f)) > 0) data->insert(data->end(), block, block + n);
-  bool ok = !ferror(f);
-  fclose(f);
-  return ok;
 }
 
 std::string Kilobytes(uint64_t bytes) { return std::to_string((bytes + 1023) / 1024) + " KB"; }
@@ -134,7 +123,7 @@ bool SETUPBUNDLE::List(const std::string& relative, std::vector<BUNDLEFILE>* fil
     }
     BUNDLEFILE file;
     file.name = entry;
-    if (!ReadWhole(path, &file.data)) return Fail(path + " cannot be read");
+    if (!ReadWholeFile(path, &file.data)) return Fail(path + " cannot be read");
     time_t modified = st.st_mtime;
     struct tm* local = localtime(&modified);
     if (local)

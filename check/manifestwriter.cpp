@@ -8,22 +8,11 @@
 #include <vector>
 
 #include "check/setupcheck.h"
+#include "core/wholefile.h"
 #include "os/cryptoapi.h"
 #include "setup/manifest.h"
 
 namespace {
-
-bool ReadWhole(const std::string& path, std::vector<uint8_t>* bytes) {
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return false;
-  bytes->clear();
-  uint8_t block[65536];
-  size_t n;
-  while ((n = fread(block, 1, sizeof block, f)) > 0) bytes->insert(bytes->end(), block, block + n);
-  bool ok = !ferror(f);
-  fclose(f);
-  return ok;
-}
 
 bool WriteWhole(const std::string& path, const void* data, size_t length) {
   FILE* f = fopen(path.c_str(), "wb");
@@ -107,7 +96,7 @@ int WriteManifest(const std::string& folder, const std::string& privatePath) {
     return 2;
   }
   std::vector<uint8_t> privateBlob;
-  if (!privatePath.empty() && (!ReadWhole(privatePath, &privateBlob) ||
+  if (!privatePath.empty() && (!ReadWholeFile(privatePath, &privateBlob) ||
                                !CRYPTO::IsPrivateKeyBlob(privateBlob.data(), privateBlob.size()))) {
     fprintf(stderr, "setupcheck: %s is not a private key file of setupcheck /MAKEKEY\n", privatePath.c_str());
     return 2;

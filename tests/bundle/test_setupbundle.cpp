@@ -17,19 +17,8 @@
 #include "bundle/setupbundle.h"
 #include "tests/archive/minipe.h"
 #include "tests/support/testfiles.h"
-#ifdef _WIN32
-#include <direct.h>
-#endif
 
 namespace {
-
-void MakeDir(const std::string& path) {
-#ifdef _WIN32
-  _mkdir(path.c_str());
-#else
-  mkdir(path.c_str(), 0755);
-#endif
-}
 
 // File name ("/" for a subfolder) -> content; a missing name is a missing file.
 typedef std::map<std::string, std::string> FOLDER;

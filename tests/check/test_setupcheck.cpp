@@ -14,23 +14,14 @@
 
 #include "check/setupcheck.h"
 #include "tests/archive/zipbuilder.h"
+#include "tests/support/testfiles.h"
 #ifdef _WIN32
-#include <direct.h>
-
 #include "core/hash.h"
 #include "setup/setupconfig.h"
 #include "tests/support/teststrings.h"
 #endif
 
 namespace {
-
-void MakeDir(const std::string& path) {
-#ifdef _WIN32
-  _mkdir(path.c_str());
-#else
-  mkdir(path.c_str(), 0755);
-#endif
-}
 
 void Write(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#ifdef _WIN32
+#include <direct.h>
+#endif
 
 std::string ReadFile(const std::string& name, const std::string& whenMissing) {
   FILE* f = fopen(name.c_str(), "rb");
@@ -20,4 +25,12 @@ void WriteFile(const std::string& name, const std::string& bytes) {
   ASSERT_TRUE(f) << name;
   fwrite(bytes.data(), 1, bytes.size(), f);
   fclose(f);
+}
+
+void MakeDir(const std::string& path) {
+#ifdef _WIN32
+  _mkdir(path.c_str());
+#else
+  mkdir(path.c_str(), 0755);
+#endif
 }
