@@ -82,8 +82,10 @@ TEST(Pilot, FillsInAFormAndAnswersTheQuestion) {
 
   uint32_t width = 0, height = 0;
   size_t colours = PngColours("pilot-form.png", &width, &height);
-  EXPECT_EQ(width, (uint32_t)GetSystemMetrics(SM_CXVIRTUALSCREEN));
-  EXPECT_EQ(height, (uint32_t)GetSystemMetrics(SM_CYVIRTUALSCREEN));
+  // The shot keeps the part of the screen where windows are: the child's form of 440 x 330, the
+  // only window shown.
+  EXPECT_EQ(width, 440u);
+  EXPECT_EQ(height, 330u);
   EXPECT_GT(colours, 3u) << "the shot shows the form, not an empty screen";
 }
 
