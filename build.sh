@@ -85,7 +85,8 @@ trap stop_session EXIT
 
 start_session() {  # build dir: its own prefix, its own X display, one persistent Wine server
   local dir=$1
-  WINE=$(sed -n 's/^exec \([^ ]*\) .*/\1/p' "$dir/wine-run.sh")
+  WINE=$(sed -n 's/^loader=//p' "$dir/wine-run.sh")
+  [ -x "$WINE" ] || { echo "== no Wine loader named in $dir/wine-run.sh" >&2; return 1; }
   "$ROOT/cmake/wineprefix.sh" "$dir/wineprefix" "$dir/winehome"
   export WINEPREFIX=$dir/wineprefix WINEDEBUG=-all HOME_FOR_WINE=$dir/winehome WINE
   local n=90
