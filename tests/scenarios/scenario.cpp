@@ -88,9 +88,22 @@ bool CopyInto(const std::string& from, const std::string& dir, const std::string
 
 }  // namespace
 
+namespace {
+// A removal ends in its copy in TEMP, which outlives the run that started it and holds the
+// removal's lock of every "Notely" product meanwhile. A test program waits for the copies it
+// started before it ends, so that the next program's removals do not find them running (the
+// test runner does not wait for them).
+class REMOVALSENDED : public ::testing::Environment {
+  void TearDown() override { WaitForRemovalEnd("Notely"); }
+};
+::testing::Environment* const gRemovalsEnded = ::testing::AddGlobalTestEnvironment(new REMOVALSENDED);
+}  // namespace
+
 SCENARIO::SCENARIO(const std::string& tag, const std::vector<CONFIGLINE>& changes,
                    bool withConfig)
     : Tag(tag), Program("setup.exe") {
+  // A scenario starts when no earlier removal still runs.
+  WaitForRemovalEnd("Notely");
   std::string programFiles;
   RegText(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir",
           &programFiles);
